@@ -1,0 +1,58 @@
+#include "file_names.hpp"
+
+namespace kit {
+namespace {
+
+// Calls f(i) for each byte index that is a path separator.
+template <class F>
+void for_each_separator(std::string_view name, F f)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(name[i]);
+        if (is_sjis_lead(c)) {
+            ++i;  // the trail byte, even 0x5C, is part of the character
+            continue;
+        }
+        if (c == '/' || c == '\\')
+            f(i);
+    }
+}
+
+}  // namespace
+
+std::size_t last_separator(std::string_view name)
+{
+    std::size_t last = std::string_view::npos;
+    for_each_separator(name, [&](std::size_t i) { last = i; });
+    return last;
+}
+
+bool has_separator_after_first(std::string_view name)
+{
+    bool found = false;
+    for_each_separator(name, [&](std::size_t i) { found = found || i > 0; });
+    return found;
+}
+
+std::string host_path(std::string_view typed)
+{
+    std::string path(typed);
+    for_each_separator(typed, [&](std::size_t i) { path[i] = '/'; });
+    return path;
+}
+
+std::string derived_name(std::string_view typed, std::string_view ext)
+{
+    std::string name(typed.substr(0, typed.find('.')));
+    name += ext;
+    return name;
+}
+
+bool derived_name_usable(std::string_view derived)
+{
+    std::size_t sep = last_separator(derived);
+    std::string_view last = sep == std::string_view::npos ? derived : derived.substr(sep + 1);
+    return last.empty() || last[0] != '.';
+}
+
+}  // namespace kit

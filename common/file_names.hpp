@@ -1,0 +1,38 @@
+// File names as the user types them: separators, derived output names.
+#ifndef KIT_FILE_NAMES_HPP
+#define KIT_FILE_NAMES_HPP
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace kit {
+
+// A Shift-JIS lead byte; it and the byte after it are one character.
+constexpr bool is_sjis_lead(unsigned char c)
+{
+    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
+}
+
+// Position of the last "/" or "\" that is a separator (a 0x5C that is the
+// second byte of a double-byte character is none), or npos.
+std::size_t last_separator(std::string_view name);
+
+// True when a separator stands anywhere after the first byte.
+bool has_separator_after_first(std::string_view name);
+
+// The typed name with every separating "\" turned into "/".
+std::string host_path(std::string_view typed);
+
+// The input's name with everything from its first "." on (in the whole
+// name, directory part included: batch files rely on that) replaced by ext,
+// or with ext appended when there is no ".".
+std::string derived_name(std::string_view typed, std::string_view ext);
+
+// A derived name whose last component begins with "." (an empty base, as
+// "./ROM.MOT" gives ".BIN") is refused as DOS refuses it.
+bool derived_name_usable(std::string_view derived);
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,40 @@
+// Opening the converters' data files by the host's rules.
+//
+// Reading fails for a missing or unreadable file and for a directory.
+// Writing fails for a directory, a file that cannot be created and a
+// read-only file (owner write bit clear, tested here so that it holds for
+// root too), and for a regular file that is one of the run's inputs: no tool
+// may empty its own input.  Devices open as devices.
+#ifndef KIT_HOST_FILES_HPP
+#define KIT_HOST_FILES_HPP
+
+#include <sys/types.h>
+
+#include <initializer_list>
+#include <string_view>
+
+#include "streams.hpp"
+
+namespace kit {
+
+// Which file a stream is on; only regular files take part in the
+// same-file test.
+struct file_id {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    bool regular = false;
+};
+
+// Opens the typed name for reading; the stream ends the process on a read
+// error.  False when the file cannot be opened.
+bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id = nullptr);
+
+// Opens the typed name for writing, cutting it to length 0; the stream ends
+// the process on a write error.  False when the file cannot be opened or
+// is the same regular file as one of inputs (then nothing is cut).
+bool open_output(stream &s, std::string_view typed, stream_mode mode,
+                 std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,35 @@
+#include "number_text.hpp"
+
+namespace kit {
+
+number_text number_text::decimal(std::int32_t value)
+{
+    number_text t;
+    // Work in 64 bits so that INT32_MIN negates cleanly.
+    std::int64_t v = value;
+    bool negative = v < 0;
+    if (negative)
+        v = -v;
+    do {
+        t.buf_[--t.start_] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    } while (v != 0);
+    if (negative)
+        t.buf_[--t.start_] = '-';
+    return t;
+}
+
+number_text number_text::hex(std::uint32_t value, int min_digits)
+{
+    static constexpr char digits[] = "0123456789ABCDEF";
+    number_text t;
+    int n = 0;
+    do {
+        t.buf_[--t.start_] = digits[value & 0xF];
+        value >>= 4;
+        ++n;
+    } while (value != 0 || n < min_digits);
+    return t;
+}
+
+}  // namespace kit

@@ -1,0 +1,76 @@
+#include "progress.hpp"
+
+#include <time.h>
+#include <unistd.h>
+
+#include "number_text.hpp"
+#include "streams.hpp"
+
+namespace kit {
+namespace {
+
+constexpr std::int64_t min_interval_ms = 33;
+
+std::int64_t monotonic_ms()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+enum class pacing { unknown, every, throttled };
+
+pacing mode = pacing::unknown;
+std::int64_t (*clock_fn)() = monotonic_ms;
+bool pending = false;
+std::int32_t pending_count = 0;
+bool drawn_once = false;
+std::int64_t last_draw_ms = 0;
+
+void draw(std::int32_t count)
+{
+    pending = false;
+    std_err.print({"\r\t\r", hex4(static_cast<std::uint32_t>(count))});
+}
+
+}  // namespace
+
+void show_progress(std::int32_t count)
+{
+    if (mode == pacing::unknown)
+        mode = isatty(std_err.fd()) ? pacing::throttled : pacing::every;
+    if (mode == pacing::every) {
+        draw(count);
+        return;
+    }
+    std::int64_t now = clock_fn();
+    if (!drawn_once || now - last_draw_ms >= min_interval_ms) {
+        drawn_once = true;
+        last_draw_ms = now;
+        draw(count);
+    } else {
+        pending = true;
+        pending_count = count;
+    }
+}
+
+void settle_progress()
+{
+    if (pending)
+        draw(pending_count);
+}
+
+void set_progress_clock_for_test(std::int64_t (*now_ms)())
+{
+    pending = false;
+    drawn_once = false;
+    if (now_ms) {
+        clock_fn = now_ms;
+        mode = pacing::throttled;
+    } else {
+        clock_fn = monotonic_ms;
+        mode = pacing::unknown;
+    }
+}
+
+}  // namespace kit

@@ -1,0 +1,34 @@
+// Texts shared by several tools, as Shift-JIS byte strings.  Each tool's own
+// texts stand in its messages.hpp.  The comment above each holds the
+// readable text.
+#ifndef KIT_SJIS_TEXT_HPP
+#define KIT_SJIS_TEXT_HPP
+
+#include <string_view>
+
+namespace kit::text {
+
+using namespace std::string_view_literals;
+
+// Help text section headings.
+//   【機能】
+inline constexpr auto heading_function = "  \x81y\x8B@\x94\\\x81z\n"sv;
+//   【使い方】
+inline constexpr auto heading_usage = "  \x81y\x8Eg\x82\xA2\x95\xFB\x81z\n"sv;
+//   【説明】
+inline constexpr auto heading_description = "  \x81y\x90\xE0\x96\xBE\x81z\n"sv;
+//   【注意】
+inline constexpr auto heading_caution = "  \x81y\x92\x8D\x88\xD3\x81z\n"sv;
+
+// "%s がｵｰﾌﾟﾝできない\n" of IMGCAST, LANEFORK and LANEKNIT: the name, then
+// this tail.
+inline constexpr auto cannot_open_tail =
+    " \x82\xAA\xB5\xB0\xCC\xDF\xDD\x82\xC5\x82\xAB\x82\xC8\x82\xA2\n"sv;
+
+// The converters' faults on their data files.
+inline constexpr auto write_error = "write error\n"sv;
+inline constexpr auto read_error = "read error\n"sv;
+
+}  // namespace kit::text
+
+#endif

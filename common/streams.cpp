@@ -1,0 +1,393 @@
+#include "streams.hpp"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "progress.hpp"
+#include "sjis_text.hpp"
+
+namespace kit {
+
+stream std_out;
+stream std_err;
+
+namespace {
+
+// Every open stream, so that the end of the process writes them all out.
+constexpr std::size_t max_streams = 16;
+stream *open_streams[max_streams];
+bool exiting = false;
+
+}  // namespace
+
+stream::~stream()
+{
+    if (fd_ < 0)
+        return;
+    unregister_stream();
+    if (fd_ > 2)
+        ::close(fd_);
+}
+
+void stream::register_stream()
+{
+    for (stream *&slot : open_streams)
+        if (slot == nullptr) {
+            slot = this;
+            return;
+        }
+}
+
+void stream::unregister_stream()
+{
+    for (stream *&slot : open_streams)
+        if (slot == this)
+            slot = nullptr;
+}
+
+void stream::attach(int fd, stream_mode mode)
+{
+    if (fd_ >= 0)
+        unregister_stream();
+    fd_ = fd;
+    mode_ = mode;
+    pos_ = len_ = 0;
+    reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = false;
+    read_failed_ = write_failed_ = exit_on_fault_ = false;
+    register_stream();
+}
+
+bool stream::ensure_buffer()
+{
+    if (!buf_)
+        buf_ = std::make_unique<unsigned char[]>(buffer_size);
+    return true;
+}
+
+void stream::read_fault()
+{
+    read_failed_ = true;
+    at_end_ = true;
+    pos_ = len_ = 0;
+    if (exit_on_fault_ && !exiting)
+        exit_with(text::read_error, 1);
+}
+
+void stream::write_fault()
+{
+    write_failed_ = true;
+    if (exit_on_fault_ && !exiting)
+        exit_with(text::write_error, 1);
+}
+
+// ---- reading ----
+
+// Text mode, in place over the raw bytes of one fill: cut at the first
+// 0x1A, drop the CR of each CR LF, keep a lone CR, and hold back a CR that
+// ends the fill until the next fill shows what follows it.
+std::size_t stream::translate_text(std::size_t raw_len, bool input_ended)
+{
+    unsigned char *b = buf_.get();
+    std::size_t n = raw_len;
+    if (auto *z = static_cast<unsigned char *>(std::memchr(b, 0x1A, n))) {
+        n = static_cast<std::size_t>(z - b);
+        ctrl_z_seen_ = true;
+        at_end_ = true;
+        input_ended = true;
+    }
+    std::size_t out = 0;
+    std::size_t i = 0;
+    while (i < n) {
+        auto *cr = static_cast<unsigned char *>(std::memchr(b + i, '\r', n - i));
+        std::size_t seg_end = cr ? static_cast<std::size_t>(cr - b) : n;
+        if (out != i)
+            std::memmove(b + out, b + i, seg_end - i);
+        out += seg_end - i;
+        i = seg_end;
+        if (!cr)
+            break;
+        ++i;  // past the CR
+        if (i < n) {
+            if (b[i] != '\n')
+                b[out++] = '\r';
+        } else if (input_ended) {
+            b[out++] = '\r';
+        } else {
+            cr_held_ = true;
+        }
+    }
+    return out;
+}
+
+bool stream::refill()
+{
+    pos_ = len_ = 0;
+    if (at_end_ || fd_ < 0)
+        return false;
+    ensure_buffer();
+    reading_ = true;
+    for (;;) {
+        std::size_t start = 0;
+        if (cr_held_) {
+            buf_[0] = '\r';
+            start = 1;
+            cr_held_ = false;
+        }
+        ssize_t r = ::read(fd_, buf_.get() + start, buffer_size - start);
+        if (r < 0) {
+            if (errno == EINTR) {
+                cr_held_ = start != 0;
+                continue;
+            }
+            read_fault();
+            return false;
+        }
+        if (r == 0) {
+            at_end_ = true;
+            len_ = start;  // a held CR with nothing after it is a lone CR
+            return len_ > 0;
+        }
+        std::size_t raw = start + static_cast<std::size_t>(r);
+        len_ = mode_ == stream_mode::binary ? raw : translate_text(raw, false);
+        if (len_ > 0)
+            return true;
+        if (at_end_)
+            return false;
+    }
+}
+
+std::size_t stream::read(void *dst, std::size_t n)
+{
+    auto *out = static_cast<unsigned char *>(dst);
+    std::size_t done = 0;
+    while (done < n) {
+        if (pos_ == len_ && !refill())
+            break;
+        std::size_t k = std::min(n - done, len_ - pos_);
+        std::memcpy(out + done, buf_.get() + pos_, k);
+        pos_ += k;
+        done += k;
+    }
+    return done;
+}
+
+std::size_t stream::read_line(char *dst, std::size_t cap)
+{
+    if (cap == 0)
+        return 0;
+    std::size_t n = 0;
+    while (n < cap - 1) {
+        if (pos_ == len_ && !refill())
+            break;
+        const unsigned char *p = buf_.get() + pos_;
+        std::size_t want = std::min(len_ - pos_, cap - 1 - n);
+        auto *lf = static_cast<const unsigned char *>(std::memchr(p, '\n', want));
+        std::size_t k = lf ? static_cast<std::size_t>(lf - p) + 1 : want;
+        std::memcpy(dst + n, p, k);
+        n += k;
+        pos_ += k;
+        if (lf)
+            break;
+    }
+    dst[n] = '\0';
+    return n;
+}
+
+std::size_t stream::available(const unsigned char *&data)
+{
+    if (pos_ == len_ && !refill())
+        return 0;
+    data = buf_.get() + pos_;
+    return len_ - pos_;
+}
+
+bool stream::rewind()
+{
+    if (fd_ < 0)
+        return false;
+    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+        // A pipe cannot be read a second time.
+        read_fault();
+        return false;
+    }
+    pos_ = len_ = 0;
+    at_end_ = ctrl_z_seen_ = cr_held_ = read_failed_ = false;
+    return true;
+}
+
+// ---- writing ----
+
+bool stream::write_raw(const unsigned char *src, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t r = ::write(fd_, src, n);
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0) {
+            write_fault();
+            return false;
+        }
+        src += r;
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool stream::write_buffer_out()
+{
+    std::size_t n = len_;
+    len_ = 0;  // what failed is not offered again at the exit
+    if (fd_ < 0)
+        return false;
+    return write_raw(buf_.get(), n);
+}
+
+unsigned char *stream::reserve(std::size_t min, std::size_t *room)
+{
+    ensure_buffer();
+    writing_ = true;
+    if (buffer_size - len_ < min)
+        write_buffer_out();
+    if (room)
+        *room = buffer_size - len_;
+    return buf_.get() + len_;
+}
+
+bool stream::write(const void *src, std::size_t n)
+{
+    auto *p = static_cast<const unsigned char *>(src);
+    ensure_buffer();
+    writing_ = true;
+    auto append = [this](const unsigned char *s, std::size_t k) {
+        if (buffer_size - len_ < k && len_ > 0 && !write_buffer_out())
+            return false;
+        if (k >= buffer_size)
+            return write_raw(s, k);
+        std::memcpy(buf_.get() + len_, s, k);
+        len_ += k;
+        return true;
+    };
+    if (mode_ == stream_mode::binary)
+        return append(p, n);
+    static const unsigned char crlf[2] = {'\r', '\n'};
+    while (n > 0) {
+        auto *lf = static_cast<const unsigned char *>(std::memchr(p, '\n', n));
+        std::size_t k = lf ? static_cast<std::size_t>(lf - p) : n;
+        if (!append(p, k))
+            return false;
+        if (!lf)
+            break;
+        if (!append(crlf, 2))
+            return false;
+        p += k + 1;
+        n -= k + 1;
+    }
+    return true;
+}
+
+bool stream::put(unsigned char c)
+{
+    if (c == '\n' || len_ == buffer_size || !buf_)
+        return write(&c, 1);
+    writing_ = true;
+    buf_[len_++] = c;
+    return true;
+}
+
+bool stream::fill(unsigned char byte, std::uint64_t count)
+{
+    if (mode_ == stream_mode::text && byte == '\n') {
+        for (; count > 0; --count)
+            if (!write(&byte, 1))
+                return false;
+        return true;
+    }
+    ensure_buffer();
+    writing_ = true;
+    while (count > 0) {
+        if (len_ == buffer_size && !write_buffer_out())
+            return false;
+        std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_size - len_));
+        std::memset(buf_.get() + len_, byte, k);
+        len_ += k;
+        count -= k;
+    }
+    return true;
+}
+
+bool stream::print(std::initializer_list<std::string_view> parts)
+{
+    if (before_print_)
+        before_print_();
+    bool ok = true;
+    for (std::string_view part : parts)
+        ok = write(part) && ok;
+    if (flush_each_print_)
+        ok = flush() && ok;
+    return ok;
+}
+
+bool stream::flush()
+{
+    if (len_ > 0 && writing_)
+        write_buffer_out();
+    return !write_failed_;
+}
+
+bool stream::close()
+{
+    if (fd_ < 0)
+        return !write_failed_;
+    bool ok = flush();
+    int fd = fd_;
+    unregister_stream();
+    fd_ = -1;
+    if (::close(fd) != 0 && errno != EINTR && writing_) {
+        write_fault();
+        ok = false;
+    }
+    return ok;
+}
+
+// ---- process ----
+
+void init_console()
+{
+    std_out.attach(1, stream_mode::text);
+    std_err.attach(2, stream_mode::text);
+    std_out.set_flush_each_print(isatty(1) == 1);
+    std_err.set_flush_each_print(isatty(2) == 1);
+    std_err.set_before_print(settle_progress);
+}
+
+void flush_all_streams()
+{
+    exiting = true;
+    for (stream *s : open_streams)
+        if (s && s != &std_out && s != &std_err)
+            s->flush();
+    std_out.flush();
+    settle_progress();
+    std_err.flush();
+}
+
+void exit_process(int status)
+{
+    flush_all_streams();
+    _exit(status);
+}
+
+void exit_with(std::initializer_list<std::string_view> message, int status)
+{
+    exiting = true;
+    for (stream *s : open_streams)
+        if (s && s != &std_err)
+            s->flush();
+    std_err.print(message);
+    exit_process(status);
+}
+
+}  // namespace kit

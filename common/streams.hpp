@@ -1,0 +1,137 @@
+// The kit's one stream layer: buffered file and console streams with DOS
+// text-mode semantics on any host.
+//
+// Text mode, writing: every LF goes out as CR LF.
+// Text mode, reading: CR LF comes in as LF (also where the pair straddles two
+// buffer fills), a lone CR is kept, and the first 0x1A ends the input for
+// good.  Binary mode passes every byte unchanged.
+//
+// A stream reports read, write, flush and close failures to its caller.  A
+// stream marked with exit_on_fault() instead ends the process on the spot
+// with "read error\n" or "write error\n" and status 1, after flushing every
+// other open stream: that is how the converters treat their data files.
+#ifndef KIT_STREAMS_HPP
+#define KIT_STREAMS_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <initializer_list>
+#include <memory>
+#include <string_view>
+
+namespace kit {
+
+enum class stream_mode { text, binary };
+
+class stream {
+public:
+    static constexpr std::size_t buffer_size = 64 * 1024;
+
+    stream() = default;
+    stream(const stream &) = delete;
+    stream &operator=(const stream &) = delete;
+    ~stream();
+
+    // Takes over an open descriptor.  The stream is registered so that
+    // kit::exit_process() writes out what it holds.
+    void attach(int fd, stream_mode mode);
+    bool is_open() const { return fd_ >= 0; }
+    int fd() const { return fd_; }
+
+    // A fault on this stream ends the process ("read error" or "write
+    // error", status 1) instead of being reported.
+    void exit_on_fault() { exit_on_fault_ = true; }
+
+    // Console streams write out after every print() call.
+    void set_flush_each_print(bool on) { flush_each_print_ = on; }
+    // Called before every print(); the progress counter uses it to draw a
+    // value it held back before any other text.
+    void set_before_print(void (*hook)()) { before_print_ = hook; }
+
+    // ---- reading ----
+    // Reads up to n bytes; fewer only at the end of input or on an error.
+    std::size_t read(void *dst, std::size_t n);
+    // Reads one line as fgets() does: at most cap - 1 bytes, stopping after
+    // a LF, then a NUL.  Returns the number of bytes stored, 0 at the end.
+    std::size_t read_line(char *dst, std::size_t cap);
+    // The bytes buffered now, refilling first when none are; empty at the
+    // end of input.  consume() drops what the caller used.
+    std::size_t available(const unsigned char *&data);
+    void consume(std::size_t n) { pos_ += n; }
+    // Back to the first byte, as for a second pass.
+    bool rewind();
+    bool at_end() const { return at_end_; }
+    bool read_failed() const { return read_failed_; }
+
+    // ---- writing ----
+    bool write(const void *src, std::size_t n);
+    bool write(std::string_view s) { return write(s.data(), s.size()); }
+    bool put(unsigned char c);
+    // Writes count copies of one byte (the image fill) without a loop of
+    // single-byte calls.
+    bool fill(unsigned char byte, std::uint64_t count);
+    // Room for at least min bytes written straight into the buffer (binary
+    // streams only); commit() says how many were used.
+    unsigned char *reserve(std::size_t min, std::size_t *room = nullptr);
+    void commit(std::size_t n) { len_ += n; }
+    // One string call: the parts are written in order, then the stream is
+    // written out when it is a console.
+    bool print(std::initializer_list<std::string_view> parts);
+    bool flush();
+    // Flushes and closes; false when either failed.  Also for stdin/out/err.
+    bool close();
+    bool write_failed() const { return write_failed_; }
+
+private:
+    bool ensure_buffer();
+    bool refill();
+    std::size_t translate_text(std::size_t raw_len, bool input_ended);
+    bool write_buffer_out();
+    bool write_raw(const unsigned char *src, std::size_t n);
+    void read_fault();
+    void write_fault();
+    void register_stream();
+    void unregister_stream();
+
+    int fd_ = -1;
+    stream_mode mode_ = stream_mode::binary;
+    std::unique_ptr<unsigned char[]> buf_;
+    std::size_t pos_ = 0;  // next byte to read
+    std::size_t len_ = 0;  // bytes in the buffer
+    bool reading_ = false;
+    bool writing_ = false;
+    bool at_end_ = false;
+    bool ctrl_z_seen_ = false;
+    bool cr_held_ = false;  // a CR at the end of a fill waits for its LF
+    bool read_failed_ = false;
+    bool write_failed_ = false;
+    bool exit_on_fault_ = false;
+    bool flush_each_print_ = false;
+    void (*before_print_)() = nullptr;
+};
+
+// Standard output and standard error: text mode, written out after every
+// print() on a terminal, buffered when redirected.
+extern stream std_out;
+extern stream std_err;
+
+// Sets up std_out and std_err; every tool calls it first.
+void init_console();
+
+// Writes out every open stream and ends the process with status.  Faults
+// found while doing so are ignored: the process is already ending, with a
+// status of its own.
+[[noreturn]] void exit_process(int status);
+// Writes out every open output, then the message (its parts in order, as
+// one call) to standard error, then ends as exit_process() does.
+[[noreturn]] void exit_with(std::initializer_list<std::string_view> message, int status);
+[[noreturn]] inline void exit_with(std::string_view message, int status)
+{
+    exit_with({message}, status);
+}
+
+void flush_all_streams();
+
+}  // namespace kit
+
+#endif

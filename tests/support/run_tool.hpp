@@ -1,0 +1,61 @@
+// Running the kit's executables in a temporary directory and reading back
+// exact bytes.
+#ifndef KIT_TEST_RUN_TOOL_HPP
+#define KIT_TEST_RUN_TOOL_HPP
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace kit::testing {
+
+struct tool_result {
+    int status = -1;  // exit status, or 128 + signal
+    std::string out;  // standard output bytes
+    std::string err;  // standard error bytes
+};
+
+struct run_options {
+    std::string cwd;          // empty: the current directory
+    std::string stdout_file;  // non-empty: standard output goes there (e.g. /dev/full)
+};
+
+tool_result run_tool(const std::string &exe, const std::vector<std::string> &args,
+                     const run_options &opts = {});
+
+// A fresh directory, removed with everything in it at the end.
+class temp_dir {
+public:
+    temp_dir();
+    ~temp_dir();
+    temp_dir(const temp_dir &) = delete;
+    temp_dir &operator=(const temp_dir &) = delete;
+
+    const std::filesystem::path &path() const { return path_; }
+    std::string operator/(const std::string &name) const { return (path_ / name).string(); }
+
+    void write(const std::string &name, const std::string &bytes) const;
+    std::string read(const std::string &name) const;
+    bool exists(const std::string &name) const;
+    // Names of everything in the directory, sorted.
+    std::vector<std::string> names() const;
+
+    tool_result run(const std::string &exe, const std::vector<std::string> &args) const
+    {
+        return run_tool(exe, args, {path_.string(), {}});
+    }
+
+private:
+    std::filesystem::path path_;
+};
+
+// n bytes of deterministic pseudo-random data.
+std::string random_bytes(std::size_t n, unsigned seed = 1);
+
+// Writes a file that must be written whole; fails the test otherwise.
+void write_file(const std::string &path, const std::string &bytes);
+std::string read_file(const std::string &path);
+
+}  // namespace kit::testing
+
+#endif
