@@ -1,0 +1,1 @@
+#include "ihex_decoder.hpp"

@@ -1,0 +1,21 @@
+// Intel HEX lines.
+#ifndef RECFLAT_IHEX_DECODER_HPP
+#define RECFLAT_IHEX_DECODER_HPP
+
+#include <cstdint>
+
+#include "record_fault.hpp"
+
+namespace recflat {
+
+// Decodes one NUL-terminated line (its LF still on it): the data bytes then
+// the checksum byte go to record, the address to *record_address.  Never
+// ends the process; a bad record comes back as a fault.
+decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address);
+
+// As decode_ihex(), but a bad record ends the run with its message.
+std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address);
+
+}  // namespace recflat
+
+#endif

@@ -1,0 +1,1 @@
+#include "srec_decoder.hpp"
