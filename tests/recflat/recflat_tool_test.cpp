@@ -1,1 +1,471 @@
+// recflat as a user runs it: exact bytes on both console streams, in the
+// image file, and the exit status.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
 #include <gtest/gtest.h>
+
+#include "expect_text.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using kit::testing::console;
+using kit::testing::crlf;
+using kit::testing::sjis;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+
+const std::string banner = "RECFLAT Version 1.4\r\n";
+const std::string says_srec = console(" モトローラＳフォーマットファイルのようです．\n");
+const std::string says_ihex = console(" インテルＨexフォーマットファイルのようです．\n");
+const std::string says_unknown = console(" なんのフォーマットかわかりません．\n");
+const std::string bad_bias = console("バイアスの指定がおかしい\n");
+const std::string no_input = console("テキストファイルの指定がない\n");
+
+std::string cannot_open(const std::string &name)
+{
+    return name + console(" のファイルが開けない\n");
+}
+
+std::string hex_text(unsigned long v, int digits)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*lX", digits, v);
+    return buf;
+}
+
+std::string summary(unsigned long size)
+{
+    return "\r" + sjis("ﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : ") + std::to_string(size) + " (0x" + hex_text(size, 4) + ")\r\n";
+}
+
+std::string progress(unsigned long count)
+{
+    return "\r\t\r" + hex_text(count, 4);
+}
+
+std::string bytes_of(std::size_t n, unsigned first)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += static_cast<char>((first + i) & 0xFF);
+    return s;
+}
+
+std::string ff(std::size_t n) { return std::string(n, '\xFF'); }
+
+// One S-record line (type 1, 2 or 3 by address length), LF-terminated.
+std::string srec(int type, unsigned long address, const std::string &data)
+{
+    int address_length = type == 1 || type == 9 ? 2 : type == 2 || type == 8 ? 3 : 4;
+    unsigned count = static_cast<unsigned>(address_length + data.size() + 1);
+    unsigned sum = count;
+    std::string line = "S" + std::to_string(type) + hex_text(count, 2);
+    for (int i = address_length - 1; i >= 0; --i) {
+        unsigned b = (address >> (8 * i)) & 0xFF;
+        sum += b;
+        line += hex_text(b, 2);
+    }
+    for (unsigned char c : data) {
+        sum += c;
+        line += hex_text(c, 2);
+    }
+    return line + hex_text(~sum & 0xFF, 2) + "\n";
+}
+
+// One Intel HEX line, LF-terminated.
+std::string ihex(unsigned address, unsigned type, const std::string &data)
+{
+    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
+    std::string line = ":" + hex_text(data.size(), 2) + hex_text(address, 4) + hex_text(type, 2);
+    for (unsigned char c : data) {
+        sum += c;
+        line += hex_text(c, 2);
+    }
+    return line + hex_text((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
+}
+
+std::string srec_file(const std::vector<std::pair<unsigned long, std::string>> &records)
+{
+    std::string s = "S00600004844521B\n";
+    for (const auto &[address, data] : records)
+        s += srec(1, address, data);
+    return s + "S9030000FC\n";
+}
+
+class recflat_test : public ::testing::Test {
+protected:
+    tool_result run(const std::vector<std::string> &args) const { return dir.run(RECFLAT_PATH, args); }
+
+    temp_dir dir;
+};
+
+TEST_F(recflat_test, no_argument_writes_help_on_standard_output)
+{
+    tool_result r = run({});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, banner);
+    EXPECT_EQ(r.out, "\r\n" + console(
+                                  "  【機能】\n"
+                                  "      ヘキサフォーマットファイル（モトローラＳフォーマット，またはインテル\n"
+                                  "　　　ＨＥＸフォーマット）をバイナリファイルに変換する．\n"
+                                  "      先頭からバイアスで指定したバイト数だけ FF の下駄を履かせる．\n"
+                                  "  【使い方】\n"
+                                  "      RECPLAT ヘキサフォーマットファイル [バイナリファイル] [/バイアス]↓\n"
+                                  "  【説明】\n"
+                                  "      どちらのフォーマットかは自動的に調べる．\n"
+                                  "      バイナリファイルの指定を省略すると，ヘキサフォーマットファイル名の\n"
+                                  "      拡張子を \".BIN\" に変えたファイル名にする．\n"
+                                  "      バイアスの指定を省略するとゼロと見なす．\n"));
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// Two 16-byte records at 0x100 and 0x140: the bias shows in front and, when
+// negative, in the gap.
+struct bias_case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_tail;     // after the banner
+    std::string image_name;   // "" when no image may exist
+    std::string image;
+};
+
+class recflat_bias : public recflat_test, public ::testing::WithParamInterface<bias_case> {};
+
+const std::string rec1 = bytes_of(16, 0x00);
+const std::string rec2 = bytes_of(16, 0x80);
+std::string biased(long bias)
+{
+    if (bias >= 0)
+        return ff(static_cast<std::size_t>(bias)) + rec1 + ff(0x30) + rec2;
+    return rec1 + ff(static_cast<std::size_t>(0x30 + bias)) + rec2;
+}
+
+TEST_P(recflat_bias, reads_the_first_option_only)
+{
+    const bias_case &c = GetParam();
+    dir.write("A.MOT", srec_file({{0x100, rec1}, {0x140, rec2}}));
+    tool_result r = run(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err, banner + c.err_tail);
+    if (c.image_name.empty()) {
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"A.MOT"});
+        EXPECT_EQ(r.out, "");
+    } else {
+        EXPECT_EQ(r.out, says_srec);
+        EXPECT_EQ(dir.read(c.image_name), c.image);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    options, recflat_bias,
+    ::testing::Values(
+        bias_case{{"A.MOT"}, 0, summary(0x50), "A.BIN", biased(0)},
+        bias_case{{"A.MOT", "/1000H"}, 0, summary(0x1050), "A.BIN", biased(0x1000)},
+        bias_case{{"/0x20", "A.MOT"}, 0, summary(0x70), "A.BIN", biased(0x20)},
+        bias_case{{"A.MOT", "-20"}, 0, summary(0x70), "A.BIN", biased(0x20)},
+        bias_case{{"A.MOT", "/-20"}, 0, summary(0x30), "A.BIN", biased(-0x20)},
+        bias_case{{"A.MOT", "/10", "/G"}, 0, summary(0x60), "A.BIN", biased(0x10)},
+        bias_case{{"A.MOT", ";10"}, 0, summary(0x60), "A.BIN", biased(0x10)},
+        bias_case{{"A.MOT", "B.BIN", "C.BIN"}, 0, summary(0x50), "B.BIN", biased(0)},
+        bias_case{{"A.MOT", "/G"}, 1, bad_bias, "", ""},
+        bias_case{{"/G", "A.MOT", "/10"}, 1, bad_bias, "", ""},
+        bias_case{{"A.MOT", "/"}, 1, bad_bias, "", ""},
+        bias_case{{"/G"}, 1, bad_bias, "", ""},
+        bias_case{{"/10"}, 1, no_input, "", ""},
+        bias_case{{"/10", "-5", ";3"}, 1, no_input, "", ""}));
+
+struct detection_case {
+    const char *name;
+    std::string input;
+    std::string out;
+    std::string image;
+};
+
+class recflat_detection : public recflat_test, public ::testing::WithParamInterface<detection_case> {};
+
+std::string junk_lines(int n)
+{
+    std::string s;
+    for (int i = 0; i < n; ++i)
+        s += "; comment " + std::to_string(i) + "\n";
+    return s;
+}
+
+TEST_P(recflat_detection, picks_the_decoder)
+{
+    const detection_case &c = GetParam();
+    dir.write("IN.HEX", c.input);
+    tool_result r = run({"IN.HEX"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, banner + summary(c.image.size()));
+    EXPECT_EQ(dir.read("IN.BIN"), c.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    formats, recflat_detection,
+    ::testing::Values(
+        detection_case{"srec", srec_file({{0x10, rec1}}), says_srec, rec1},
+        detection_case{"ihex", ihex(0x10, 0, rec1) + ":00000001FF\n", says_ihex, rec1},
+        detection_case{"ihex_crlf", crlf(ihex(0x10, 0, rec1) + ihex(0x20, 0, rec2)), says_ihex, rec1 + rec2},
+        detection_case{"nothing", "hello\nworld\n", says_unknown, ""},
+        detection_case{"ten_junk_then_ihex", junk_lines(10) + ihex(0, 0, rec1), says_unknown, rec1},
+        detection_case{"ten_junk_then_srec", junk_lines(10) + srec_file({{0, rec1}}), says_unknown, ""},
+        detection_case{"nine_junk_then_srec", junk_lines(9) + srec_file({{0, rec1}}), says_srec, rec1},
+        detection_case{"digit_line_first", "0123\n" + srec_file({{0, rec1}}), says_unknown, ""},
+        detection_case{"no_data_records", "S00600004844521B\nS9030000FC\n", says_srec, ""},
+        detection_case{"lower_case_srec", "s-comment\nS1130000" "0123456789abcdef0123456789abcdef" "6c\n",
+                       says_srec, "\x01\x23\x45\x67\x89\xAB\xCD\xEF\x01\x23\x45\x67\x89\xAB\xCD\xEF"},
+        detection_case{"longest_s3", srec(3, 0, bytes_of(250, 7)) + "S70500000000FA\n", says_srec, bytes_of(250, 7)},
+        detection_case{"longest_ihex", ihex(0, 0, bytes_of(255, 3)), says_ihex, bytes_of(255, 3)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+struct image_case {
+    const char *name;
+    std::string input;
+    std::vector<std::string> options;
+    std::string image;
+    std::string progress;
+};
+
+class recflat_image : public recflat_test, public ::testing::WithParamInterface<image_case> {};
+
+TEST_P(recflat_image, fills_gaps_and_counts)
+{
+    const image_case &c = GetParam();
+    dir.write("IN.MOT", c.input);
+    std::vector<std::string> args{"IN.MOT"};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    tool_result r = run(args);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, banner + c.progress + summary(c.image.size()));
+    EXPECT_EQ(dir.read("IN.BIN"), c.image);
+}
+
+std::string contiguous_records(std::size_t n)
+{
+    std::vector<std::pair<unsigned long, std::string>> recs;
+    for (std::size_t i = 0; i < n; ++i)
+        recs.push_back({i * 16, bytes_of(16, static_cast<unsigned>(i))});
+    return srec_file(recs);
+}
+
+std::string contiguous_image(std::size_t n)
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i)
+        s += bytes_of(16, static_cast<unsigned>(i));
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    images, recflat_image,
+    ::testing::Values(
+        image_case{"positive_bias", srec_file({{0x8000, rec1}, {0x8020, rec2}}), {"/10"},
+                   ff(16) + rec1 + ff(16) + rec2, ""},
+        image_case{"large_bias", srec_file({{0x10, rec1}}), {"/100"}, ff(256) + rec1, ""},
+        image_case{"negative_bias", srec_file({{0x100, rec1}, {0x120, rec2}}), {"/-8"},
+                   rec1 + ff(8) + rec2, ""},
+        image_case{"out_of_order", srec_file({{0x200, rec1}, {0x100, rec2}}), {}, rec1 + rec2, ""},
+        image_case{"overlapping", srec_file({{0x100, rec1}, {0x108, rec2}}), {}, rec1 + rec2, ""},
+        image_case{"progress_every_4096", contiguous_records(0x300), {}, contiguous_image(0x300),
+                   progress(0x1000) + progress(0x2000) + progress(0x3000)},
+        image_case{"fill_passing_4096_draws_nothing", srec_file({{0, rec1}, {0x2000, rec2}}), {},
+                   rec1 + ff(0x2000 - 16) + rec2, ""},
+        image_case{"record_crossing_4096", srec_file({{0xFF8, rec1}}), {"/FF8"}, ff(0xFF8) + rec1,
+                   progress(0x1008)},
+        image_case{"top_bit_address_gets_no_fill",
+                   srec(3, 0x100, rec1) + srec(3, 0x80000000ul, rec2), {}, rec1 + rec2, ""},
+        image_case{"ffff0000_first", srec(3, 0xFFFF0000ul, rec1) + srec(3, 0xFFFF0020ul, rec2), {},
+                   rec1 + ff(16) + rec2, ""},
+        image_case{"ihex_end_record_does_not_stop",
+                   ihex(0, 0, rec1) + ":00000001FF\n" + ihex(0x10, 0, rec2), {}, rec1 + rec2, ""}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(recflat_test, derived_name_uses_the_first_dot_of_the_whole_name)
+{
+    ASSERT_EQ(mkdir((dir / "V1.2").c_str(), 0777), 0);
+    dir.write("V1.2/ROM.MOT", srec_file({{0, rec1}}));
+    dir.write("ROM", srec_file({{0, rec2}}));
+    EXPECT_EQ(run({"V1.2\\ROM.MOT"}).status, 0);
+    EXPECT_EQ(dir.read("V1.BIN"), rec1);
+    EXPECT_EQ(run({"ROM"}).status, 0);
+    EXPECT_EQ(dir.read("ROM.BIN"), rec2);
+}
+
+TEST_F(recflat_test, long_names_are_used_whole)
+{
+    std::string stem(200, 'n');
+    dir.write(stem + ".MOT", srec_file({{0, rec1}}));
+    tool_result r = run({stem + ".MOT"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read(stem + ".BIN"), rec1);
+}
+
+TEST_F(recflat_test, absolute_paths_are_file_names_not_options)
+{
+    dir.write("A.MOT", srec_file({{0x100, rec1}, {0x140, rec2}}));
+    tool_result r = run({dir / "A.MOT", "/10", dir / "OUT.BIN"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(dir.read("OUT.BIN"), biased(0x10));
+}
+
+// Bad records: the decoder's message with the whole line, status 1, and the
+// image keeps what was written before the line.
+struct bad_record_case {
+    const char *name;
+    std::string input;
+    std::string message;
+    std::string image;
+};
+
+class recflat_bad_record : public recflat_test, public ::testing::WithParamInterface<bad_record_case> {};
+
+TEST_P(recflat_bad_record, ends_the_run_with_status_1)
+{
+    const bad_record_case &c = GetParam();
+    dir.write("IN.HEX", c.input);
+    tool_result r = run({"IN.HEX"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, banner + c.message);
+    EXPECT_EQ(dir.read("IN.BIN"), c.image);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    records, recflat_bad_record,
+    ::testing::Values(
+        bad_record_case{"srec_checksum_in_pass_2", srec(1, 0, rec1) + "S1050010AA00FF\n",
+                        "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1},
+        bad_record_case{"srec_header_in_pass_1", "S1G50010AA00FF\n" + srec(1, 0, rec1),
+                        "header error = \"S1G50010AA00FF\r\n\"\r\n", ""},
+        bad_record_case{"srec_count_below_address_length", srec(1, 0, rec1) + "S1010000FE\n",
+                        "header error = \"S1010000FE\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_header", ihex(0, 0, rec1) + ":\n", "header error = \":\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_data", ihex(0, 0, rec1) + ":02001000AA\n",
+                        "data error = \":02001000AA\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_checksum_last_line_without_lf", ihex(0, 0, rec1) + ":0100100055AA",
+                        "checksum error = \":0100100055AA\"\r\n", rec1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(recflat_test, missing_input_and_directory_input_cannot_be_opened)
+{
+    ASSERT_EQ(mkdir((dir / "D.MOT").c_str(), 0777), 0);
+    for (std::string name : {"NOPE.MOT", "D.MOT"}) {
+        SCOPED_TRACE(name);
+        tool_result r = run({name});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + cannot_open(name));
+    }
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"D.MOT"});
+}
+
+TEST_F(recflat_test, output_that_cannot_be_opened)
+{
+    const std::string input = srec_file({{0, rec1}});
+    dir.write("A.MOT", input);
+    dir.write("RO.BIN", "keep");
+    ASSERT_EQ(chmod((dir / "RO.BIN").c_str(), 0444), 0);
+    ASSERT_EQ(mkdir((dir / "DIR.BIN").c_str(), 0777), 0);
+    // Read-only is the owner write bit, tested by the tool itself: the
+    // refusal holds for root too.
+    for (std::string out : {"RO.BIN", "DIR.BIN", "NODIR/X.BIN"}) {
+        SCOPED_TRACE(out);
+        tool_result r = run({"A.MOT", out});
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, says_srec);
+        EXPECT_EQ(r.err, banner + cannot_open(out));
+    }
+    EXPECT_EQ(dir.read("RO.BIN"), "keep");
+}
+
+TEST_F(recflat_test, never_overwrites_its_own_input)
+{
+    const std::string input = ihex(0, 0, rec1);
+    dir.write("A.BIN", input);
+    ASSERT_EQ(link((dir / "A.BIN").c_str(), (dir / "LINK.HEX").c_str()), 0);
+    struct refusal {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    for (const refusal &c : std::vector<refusal>{{{"A.BIN"}, "A.BIN"},
+                                                 {{"A.BIN", "A.BIN"}, "A.BIN"},
+                                                 {{"LINK.HEX", "./A.BIN"}, "./A.BIN"}}) {
+        SCOPED_TRACE(c.args.back());
+        tool_result r = run(c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, banner + cannot_open(c.named));
+        EXPECT_EQ(dir.read("A.BIN"), input);
+    }
+}
+
+TEST_F(recflat_test, derived_name_with_an_empty_base_is_refused)
+{
+    dir.write("ROM.MOT", srec_file({{0, rec1}}));
+    tool_result r = run({"./ROM.MOT"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, says_srec);
+    EXPECT_EQ(r.err, banner + cannot_open(".BIN"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM.MOT"});
+}
+
+TEST_F(recflat_test, full_disk_is_a_write_error)
+{
+    dir.write("A.MOT", contiguous_records(0x100));
+    tool_result r = run({"A.MOT", "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, says_srec);
+    EXPECT_EQ(r.err, banner + progress(0x1000) + "write error\r\n");
+}
+
+TEST_F(recflat_test, failing_input_is_a_read_error)
+{
+    tool_result r = run({"/proc/self/mem", "OUT.BIN"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, banner + "read error\r\n");
+    EXPECT_FALSE(dir.exists("OUT.BIN"));
+}
+
+// objcopy, where installed, is an independent writer of both formats.
+struct oracle_case {
+    const char *name;
+    std::vector<std::string> objcopy_args;
+    std::size_t size;
+};
+
+class recflat_oracle : public recflat_test, public ::testing::WithParamInterface<oracle_case> {};
+
+TEST_P(recflat_oracle, reads_back_what_objcopy_wrote)
+{
+    if (access("/usr/bin/objcopy", X_OK) != 0)
+        GTEST_SKIP() << "objcopy is not installed";
+    const oracle_case &c = GetParam();
+    const std::string data = kit::testing::random_bytes(c.size, 7);
+    dir.write("DATA.RAW", data);
+    std::vector<std::string> args{"-I", "binary"};
+    args.insert(args.end(), c.objcopy_args.begin(), c.objcopy_args.end());
+    args.push_back("DATA.RAW");
+    args.push_back("DATA.REC");
+    ASSERT_EQ(dir.run("/usr/bin/objcopy", args).status, 0);
+    tool_result r = run({"DATA.REC", "OUT.BIN"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(dir.read("OUT.BIN") == data);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    objcopy, recflat_oracle,
+    ::testing::Values(oracle_case{"s19", {"-O", "srec"}, 0x10000},
+                      oracle_case{"s28", {"-O", "srec"}, 0x100000},
+                      oracle_case{"s37", {"-O", "srec", "--srec-forceS3"}, 0x100000},
+                      oracle_case{"ihex", {"-O", "ihex"}, 0x100000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace

@@ -1,1 +1,213 @@
+#include "srec_decoder.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "streams.hpp"
+
+namespace recflat {
+
+inline void PrintTo(record_fault fault, std::ostream *os)
+{
+    static const char *const names[] = {"none", "header", "checksum", "data"};
+    *os << names[static_cast<int>(fault)];
+}
+
+namespace {
+
+constexpr unsigned char untouched_byte = 0xA5;
+constexpr std::int32_t untouched_address = 0x5A5A5A5A;
+
+struct srec_case {
+    const char *name;
+    std::string line;
+    int count;
+    record_fault fault;
+    std::string stored;  // the buffer's first bytes, the rest untouched; not checked on a fault
+    std::int32_t address;
+};
+
+std::string hex_text(const std::vector<unsigned char> &bytes)
+{
+    std::string text;
+    for (unsigned char b : bytes) {
+        text += "0123456789ABCDEF"[b >> 4];
+        text += "0123456789ABCDEF"[b & 0xF];
+    }
+    return text;
+}
+
+// A record of the given type whose count is the address bytes, the data and
+// the checksum; returns the line and, through stored, the bytes it puts in
+// the buffer.
+std::string srec_line(char type, int address_bytes, std::uint32_t address, int data_bytes, std::string *stored)
+{
+    std::vector<unsigned char> bytes{static_cast<unsigned char>(address_bytes + data_bytes + 1)};
+    for (int i = address_bytes - 1; i >= 0; --i)
+        bytes.push_back(static_cast<unsigned char>(address >> 8 * i));
+    for (int i = 0; i < data_bytes; ++i)
+        bytes.push_back(static_cast<unsigned char>(i * 7 + 3));
+    unsigned sum = 0;
+    for (unsigned char b : bytes)
+        sum += b;
+    bytes.push_back(static_cast<unsigned char>(0xFF - (sum & 0xFF)));
+    stored->assign(bytes.begin() + 1 + address_bytes, bytes.end());
+    return std::string("S") + type + hex_text(bytes) + "\n";
+}
+
+const std::string s1_data = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10";
+
+std::string longest_s1_stored, longest_s3_stored;
+const std::string longest_s1 = srec_line('1', 2, 0x1234, 252, &longest_s1_stored);
+const std::string longest_s3 = srec_line('3', 4, 0x00123456, 250, &longest_s3_stored);
+
+std::vector<srec_case> srec_cases()
+{
+    const auto none = record_fault::none;
+    const auto header = record_fault::header;
+    const auto checksum = record_fault::checksum;
+    return {
+        // Lines without a record.
+        {"empty", "", 0, none, "", untouched_address},
+        {"blank", "\n", 0, none, "", untouched_address},
+        {"comment", "* image for the boot ROM\n", 0, none, "", untouched_address},
+        {"lower_case_s", "s9030000FC\n", 0, none, "", untouched_address},
+        {"s0_bad_checksum", "S00600004844521C\n", 0, none, "", untouched_address},
+        {"s0_not_hex", "S0 header text\n", 0, none, "", untouched_address},
+        {"s4", "S4030000FC\n", 0, none, "", untouched_address},
+        {"s5", "S5030001FA\n", 0, none, "", untouched_address},
+        {"s6", "S6zz\n", 0, none, "", untouched_address},
+        {"type_letter", "SX030000FC\n", 0, none, "", untouched_address},
+        {"type_lf", "S\n", 0, none, "", untouched_address},
+        {"type_nul", "S", 0, none, "", untouched_address},
+
+        // Records.
+        {"s1_16_bytes", "S11310000123456789ABCDEFFEDCBA9876543210E4\n", 16, none, s1_data + "\xE4", 0x1000},
+        {"s1_lower_case", "S11310000123456789abcdeffedcba9876543210e4\n", 16, none, s1_data + "\xE4", 0x1000},
+        {"s1_no_lf", "S10410005596", 1, none, "\x55\x96", 0x1000},
+        {"s1_trailing_text", "S10410005596 ; reset vector\n", 1, none, "\x55\x96", 0x1000},
+        {"s2", "S206012345A55A91\n", 2, none, "\xA5\x5A\x91", 0x012345},
+        {"s3_high_address", "S306FFFF000042B9\n", 1, none, "\x42\xB9", -0x10000},
+        {"s7", "S705800000007A\n", 0, none, "\x7A", INT32_MIN},
+        {"s8", "S80401234592\n", 0, none, "\x92", 0x012345},
+        {"s9", "S9030000FC\n", 0, none, "\xFC", 0},
+        {"s9_bad_checksum", "S9030000FB\n", 0, checksum, "", 0},
+        {"count_equals_address_length", "S102FD00\n", -1, none, "", 0xFD00},
+        {"count_equals_address_length_bad_sum", "S1021234\n", 0, checksum, "", 0x1234},
+        {"longest_s1", longest_s1, 252, none, longest_s1_stored, 0x1234},
+        {"longest_s3", longest_s3, 250, none, longest_s3_stored, 0x00123456},
+
+        // Header: count and address pairs.
+        {"count_below_address_length_s1", "S1010000FE\n", 0, header, "", untouched_address},
+        {"count_zero_s1", "S1000000FF\n", 0, header, "", untouched_address},
+        {"count_below_address_length_s3", "S30300000000FC\n", 0, header, "", untouched_address},
+        {"count_1g", "S11G100055\n", 0, header, "", untouched_address},
+        {"address_1g", "S1041G005596\n", 0, header, "", untouched_address},
+        {"count_blank", "S1 410005596\n", 0, header, "", untouched_address},
+        {"address_sign", "S104+10005596\n", 0, header, "", untouched_address},
+        {"address_0x", "S1040x1005596\n", 0, header, "", untouched_address},
+        {"count_shift_jis_byte", "S1\xB1" "41000" "5596\n", 0, header, "", untouched_address},
+        {"header_cut_at_lf", "S10410\n", 0, header, "", untouched_address},
+        {"header_cut_at_nul", "S1041", 0, header, "", untouched_address},
+        {"count_alone", "S1\n", 0, header, "", untouched_address},
+
+        // Data and checksum pairs.
+        {"data_1g", "S10410001G96\n", 0, checksum, "", 0x1000},
+        {"data_blank", "S1041000 596\n", 0, checksum, "", 0x1000},
+        {"data_sign", "S1041000-596\n", 0, checksum, "", 0x1000},
+        {"data_0x", "S10510000x5596\n", 0, checksum, "", 0x1000},
+        {"data_shift_jis_byte", "S1041000\x82" "596\n", 0, checksum, "", 0x1000},
+        {"checksum_missing", "S1041000\n", 0, checksum, "", 0x1000},
+        {"checksum_half", "S104100055 9\n", 0, checksum, "", 0x1000},
+        {"checksum_cut_at_lf", "S1041000559\n", 0, checksum, "", 0x1000},
+        {"checksum_cut_at_nul", "S1041000559", 0, checksum, "", 0x1000},
+        {"truncated_line", "S11310000123456789ABCDEF\n", 0, checksum, "", 0x1000},
+        {"bad_checksum", "S10410005597\n", 0, checksum, "", 0x1000},
+    };
+}
+
+// Named by the row, not dumped as bytes.
+void PrintTo(const srec_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class srec_decoder : public ::testing::TestWithParam<srec_case> {};
+
+TEST_P(srec_decoder, decodes_one_line)
+{
+    const srec_case &c = GetParam();
+    // Exactly sized copies, so that a read past the NUL or a store past the
+    // buffer shows under the address sanitizer.
+    auto line = std::make_unique<char[]>(c.line.size() + 1);
+    std::memcpy(line.get(), c.line.c_str(), c.line.size() + 1);
+    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
+    std::int32_t address = untouched_address;
+
+    const decoded_line decoded = decode_srec(line.get(), record.data(), &address);
+
+    EXPECT_EQ(decoded.count, c.count);
+    EXPECT_EQ(decoded.fault, c.fault);
+    EXPECT_EQ(address, c.address);
+    if (c.fault == record_fault::none) {
+        std::string expected = c.stored;
+        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
+        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(srec_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(srec_decoder_line, returns_the_count_of_a_good_record)
+{
+    unsigned char record[record_buffer_size];
+    std::int32_t address = 0;
+    EXPECT_EQ(decode_srec_line("S10410005596\n", record, &address), 1);
+    EXPECT_EQ(address, 0x1000);
+}
+
+struct bad_record_case {
+    record_fault fault;
+    const char *line;
+    const char *expected_err;  // anchored: the whole of standard error
+};
+
+TEST(end_on_bad_record_DeathTest, writes_the_kind_and_the_line_then_exits_1)
+{
+    const bad_record_case cases[] = {
+        {record_fault::header, "S113\n", "^header error = \"S113\r\n\"\r\n$"},
+        {record_fault::checksum, "S9030000FB\n", "^checksum error = \"S9030000FB\r\n\"\r\n$"},
+        {record_fault::data, ":0100000041", "^data error = \":0100000041\"\r\n$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EXIT(
+            {
+                kit::init_console();
+                end_on_bad_record(c.fault, c.line);
+            },
+            ::testing::ExitedWithCode(1), c.expected_err);
+    }
+}
+
+TEST(srec_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
+{
+    EXPECT_EXIT(
+        {
+            kit::init_console();
+            unsigned char record[record_buffer_size];
+            std::int32_t address = 0;
+            decode_srec_line("S10410001G96\n", record, &address);
+        },
+        ::testing::ExitedWithCode(1), "^checksum error = \"S10410001G96\r\n\"\r\n$");
+}
+
+}  // namespace
+}  // namespace recflat

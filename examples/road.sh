@@ -1,0 +1,32 @@
+#!/bin/sh
+# The example road, run in build/example so that the tree stays clean: hex
+# records to an image, checked against the image shipped beside them.
+set -e
+here=$(cd "$(dirname "$0")" && pwd)
+bin=$(cd "${KIT_BIN:-$here/../build/release/bin}" && pwd)
+work=$here/../build/example
+rm -rf "$work"
+mkdir -p "$work"
+cd "$work"
+cp "$here/DEMO.MOT" "$here/DEMO.HEX" .
+
+# Runs one tool and shows what it wrote, in UTF-8 and without the progress
+# counter's carriage returns.
+step() {
+    echo "\$ $*"
+    status=0
+    "$bin/$@" >said 2>&1 || status=$?
+    iconv -f SHIFT_JIS -t UTF-8 <said | sed 's/\r\t\r[0-9A-F]*//g; s/\r//g'
+    rm -f said
+    if [ "$status" -ne 0 ]; then
+        echo "exit status $status"
+        exit 1
+    fi
+}
+
+step recflat DEMO.MOT
+cmp DEMO.BIN "$here/DEMO.BIN"
+step recflat DEMO.HEX FROMHEX.BIN
+cmp FROMHEX.BIN "$here/DEMO.BIN"
+
+echo "The road is done: every image matches examples/DEMO.BIN (files in build/example)."

@@ -1,0 +1,22 @@
+// Expected texts for process tests, written readably: the Japanese in UTF-8,
+// turned into the Shift-JIS bytes the tools must write, and the text-mode
+// line ends the console streams must show.
+#ifndef KIT_TEST_EXPECT_TEXT_HPP
+#define KIT_TEST_EXPECT_TEXT_HPP
+
+#include <string>
+
+namespace kit::testing {
+
+// UTF-8 to Shift-JIS (code page 932); throws on a character it lacks.
+std::string sjis(const std::string &utf8);
+
+// Every LF as CR LF, as a text-mode stream writes it.
+std::string crlf(const std::string &text);
+
+// Both: what a tool writes to a console stream for this readable text.
+inline std::string console(const std::string &utf8) { return crlf(sjis(utf8)); }
+
+}  // namespace kit::testing
+
+#endif
