@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -430,6 +431,18 @@ TEST_F(recflat_test, failing_input_is_a_read_error)
     tool_result r = run({"/proc/self/mem", "OUT.BIN"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, banner + "read error\r\n");
+    EXPECT_FALSE(dir.exists("OUT.BIN"));
+}
+
+TEST_F(recflat_test, input_that_cannot_be_read_twice_is_a_read_error)
+{
+    ASSERT_EQ(mkfifo((dir / "PIPE.MOT").c_str(), 0666), 0);
+    // Small enough to sit in the pipe whole, so the writer never blocks.
+    std::thread writer([&] { dir.write("PIPE.MOT", srec_file({{0, rec1}})); });
+    tool_result r = run({"PIPE.MOT", "OUT.BIN"});
+    writer.join();
+    EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, banner + "read error\r\n");
     EXPECT_FALSE(dir.exists("OUT.BIN"));
 }
