@@ -1,0 +1,418 @@
+// imgcast as a user runs it: exact bytes on both console streams, in the
+// record file, and the exit status.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expect_text.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using kit::testing::console;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+
+const std::string exe = IMGCAST_PATH;
+const std::string banner = "IMGCAST Version 1.2\r\n";
+const std::string help = console(
+    "  【機能】\n"
+    "      ﾊﾞｲﾅﾘﾌｧｲﾙをｱﾄﾞﾚｽから始まるｲﾝﾃﾙHEXﾌｫｰﾏｯﾄﾌｧｲﾙ\n"
+    "      に変換する\n"
+    "  【使い方】\n"
+    "      IMGCAST ﾊﾞｲﾅﾘﾌｧｲﾙ [HEXﾌｫｰﾏｯﾄﾌｧｲﾙ] [/ｱﾄﾞﾚｽ]↓\n"
+    "  【説明】\n"
+    "      HEXﾌｫｰﾏｯﾄﾌｧｲﾙの指定を省略すると，標準出力に\n"
+    "      出力する\n"
+    "      ｱﾄﾞﾚｽ指定を省略するとｾﾞﾛ番地から作る\n");
+const std::string bad_address = console("ｱﾄﾞﾚｽの指定がおかしい\n");
+const std::string no_input = console("入力ﾌｧｲﾙが指定してない");
+const std::string write_error = "write error\r\n";
+const std::string read_error = "read error\r\n";
+const std::string end_record = ":00000001FF\r\n";
+
+std::string cannot_open(const std::string &name)
+{
+    return name + console(" がｵｰﾌﾟﾝできない\n");
+}
+
+std::string hex_text(std::uint32_t v, int digits)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
+    return buf;
+}
+
+std::string summary(std::uint32_t size, std::uint32_t start)
+{
+    return console("\r入力ﾌｧｲﾙｻｲｽﾞ : " + std::to_string(static_cast<std::int32_t>(size)) +
+                   " (0x" + hex_text(size, 4) + ")\n" + "\r出力ｱﾄﾞﾚｽ    : " +
+                   hex_text(start, 4) + "~" + hex_text(start + size, 4) + "\n");
+}
+
+// The counter before every block that 256 bytes or a multiple of them
+// precede.
+std::string progress(std::size_t size)
+{
+    std::string s;
+    for (std::size_t before = 0; before < size; before += 256)
+        s += "\r\t\r" + hex_text(static_cast<std::uint32_t>(before), 4);
+    return s;
+}
+
+// The records written independently of the tool, a formatted conversion
+// per field.
+std::string expected_records(const std::string &bytes, std::uint32_t address)
+{
+    std::string out;
+    char buf[16];
+    for (std::size_t i = 0; i < bytes.size(); i += 16) {
+        std::size_t n = std::min<std::size_t>(16, bytes.size() - i);
+        unsigned field = address & 0xFFFF;
+        unsigned sum = static_cast<unsigned>(n) + (field >> 8) + (field & 0xFF);
+        std::snprintf(buf, sizeof buf, ":%02X%04X00", static_cast<unsigned>(n), field);
+        out += buf;
+        for (std::size_t k = 0; k < n; ++k) {
+            auto b = static_cast<unsigned char>(bytes[i + k]);
+            sum += b;
+            std::snprintf(buf, sizeof buf, "%02X", b);
+            out += buf;
+        }
+        std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
+        out += buf;
+        address += static_cast<std::uint32_t>(n);
+    }
+    return out + end_record;
+}
+
+std::string counting_bytes(std::size_t n)
+{
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i)
+        s[i] = static_cast<char>(i & 0xFF);
+    return s;
+}
+
+void expect_result(const tool_result &r, int status, const std::string &out, const std::string &err)
+{
+    EXPECT_EQ(r.status, status);
+    EXPECT_EQ(r.out, out);
+    EXPECT_EQ(r.err, err);
+}
+
+TEST(imgcast_tool, no_argument_writes_banner_and_help_to_standard_error)
+{
+    temp_dir dir;
+    expect_result(dir.run(exe, {}), 0, "", banner + help);
+    EXPECT_TRUE(dir.names().empty());
+}
+
+// ---- conversions by input size ----
+
+struct size_case {
+    const char *name;
+    std::size_t size;
+    std::string option;  // empty: none
+    std::uint32_t start;
+    std::string records;  // empty: the independently formatted records
+};
+
+std::vector<size_case> size_cases()
+{
+    return {
+        {"empty", 0, "", 0, end_record},
+        {"sixteen", 16, "", 0, ":10000000000102030405060708090A0B0C0D0E0F78\r\n" + end_record},
+        {"twenty", 20, "", 0,
+         ":10000000000102030405060708090A0B0C0D0E0F78\r\n:0400100010111213A6\r\n" + end_record},
+        {"empty_at_8000", 0, "/8000", 0x8000, end_record},
+        {"block_256", 256, "", 0, ""},
+        {"block_257", 257, "", 0, ""},
+        {"block_4096_at_8000", 4096, "/8000", 0x8000, ""},
+        {"address_field_wraps", 32, "/FFF0", 0xFFF0,
+         ":10FFF000000102030405060708090A0B0C0D0E0F89\r\n"
+         ":10000000101112131415161718191A1B1C1D1E1F78\r\n" +
+             end_record},
+    };
+}
+
+void PrintTo(const size_case &c, std::ostream *os) { *os << c.name; }
+
+class imgcast_sizes : public ::testing::TestWithParam<size_case> {};
+
+TEST_P(imgcast_sizes, records_progress_and_summary)
+{
+    const size_case &c = GetParam();
+    std::string bytes = counting_bytes(c.size);
+    std::string records = c.records.empty() ? expected_records(bytes, c.start) : c.records;
+    std::string err = banner + progress(c.size) + summary(static_cast<std::uint32_t>(c.size), c.start);
+
+    temp_dir dir;
+    dir.write("in.bin", bytes);
+    std::vector<std::string> args = {"in.bin"};
+    if (!c.option.empty())
+        args.push_back(c.option);
+    {
+        SCOPED_TRACE("standard output");
+        expect_result(dir.run(exe, args), 0, records, err);
+    }
+    {
+        SCOPED_TRACE("record file");
+        args.insert(args.begin() + 1, "out.hex");
+        expect_result(dir.run(exe, args), 0, "", err);
+        EXPECT_EQ(dir.read("out.hex"), records);
+        EXPECT_EQ(dir.read("in.bin"), bytes);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(conversions, imgcast_sizes, ::testing::ValuesIn(size_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A pipe delivers the input in pieces that are no multiple of 16; the
+// records must still hold 16 bytes each.
+TEST(imgcast_tool, input_arriving_in_uneven_pieces)
+{
+    temp_dir dir;
+    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
+    std::string bytes = kit::testing::random_bytes(13 * 100 + 5, 3);
+    std::thread writer([&] {
+        int fd = open((dir / "pipe.bin").c_str(), O_WRONLY);
+        for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += 13) {
+            std::size_t n = std::min<std::size_t>(13, bytes.size() - at);
+            if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n))
+                break;
+            usleep(500);
+        }
+        close(fd);
+    });
+    tool_result r = dir.run(exe, {"pipe.bin"});
+    writer.join();
+    expect_result(r, 0, expected_records(bytes, 0),
+                  banner + progress(bytes.size()) + summary(static_cast<std::uint32_t>(bytes.size()), 0));
+}
+
+TEST(imgcast_tool, records_of_4096_bytes_at_8000_run_to_8ff0)
+{
+    temp_dir dir;
+    dir.write("in.bin", std::string(4096, '\0'));
+    tool_result r = dir.run(exe, {"/8000", "in.bin"});
+    ASSERT_EQ(r.status, 0);
+    ASSERT_EQ(r.out.size(), 256 * 45 + end_record.size());
+    EXPECT_EQ(r.out.substr(0, 9), ":10800000");
+    EXPECT_EQ(r.out.substr(255 * 45, 9), ":108FF000");
+}
+
+// ---- the start address option ----
+
+struct option_case {
+    const char *name;
+    std::vector<std::string> args;  // "one.bin" is the one-byte input
+    std::uint32_t start;
+};
+
+void PrintTo(const option_case &c, std::ostream *os) { *os << c.name; }
+
+class imgcast_options : public ::testing::TestWithParam<option_case> {};
+
+TEST_P(imgcast_options, sets_the_start_address)
+{
+    const option_case &c = GetParam();
+    temp_dir dir;
+    dir.write("one.bin", "\x5A");
+    expect_result(dir.run(exe, c.args), 0, expected_records("\x5A", c.start),
+                  banner + progress(1) + summary(1, c.start));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    options, imgcast_options,
+    ::testing::Values(
+        option_case{"none", {"one.bin"}, 0},
+        option_case{"slash", {"/8000", "one.bin"}, 0x8000},
+        option_case{"minus", {"-8000", "one.bin"}, 0x8000},
+        option_case{"hex_prefix", {"/0x8000", "one.bin"}, 0x8000},
+        option_case{"plus_sign", {"/+8000", "one.bin"}, 0x8000},
+        option_case{"trailing_letter_ignored", {"/8000H", "one.bin"}, 0x8000},
+        option_case{"after_the_input", {"one.bin", "/8000"}, 0x8000},
+        option_case{"lower_case_digits", {"/0Xabcd", "one.bin"}, 0xABCD},
+        option_case{"leading_blank", {"/ 10", "one.bin"}, 0x10},
+        option_case{"minus_sign_negates", {"/-20", "one.bin"}, 0xFFFFFFE0},
+        option_case{"minus_prefix_is_no_sign", {"-20", "one.bin"}, 0x20},
+        option_case{"nine_digits_keep_the_last_eight", {"/123456789", "one.bin"}, 0x23456789},
+        option_case{"range_end_wraps_at_32_bits", {"/FFFFFFFF", "one.bin"}, 0xFFFFFFFF},
+        option_case{"second_option_never_read", {"/100", "/zz", "one.bin"}, 0x100},
+        option_case{"second_option_never_used", {"/100", "one.bin", "-200"}, 0x100}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// The option anywhere among the file arguments; a third file argument
+// changes nothing.  On this host "/" followed by a path is a file name.
+struct placement_case {
+    const char *name;
+    std::vector<std::string> args;  // "@" stands for the directory's path
+};
+
+void PrintTo(const placement_case &c, std::ostream *os) { *os << c.name; }
+
+class imgcast_placement : public ::testing::TestWithParam<placement_case> {};
+
+TEST_P(imgcast_placement, writes_the_same_file)
+{
+    temp_dir dir;
+    dir.write("one.bin", "\x5A");
+    std::vector<std::string> args = GetParam().args;
+    for (std::string &a : args)
+        if (a[0] == '@')
+            a = dir.path().string() + a.substr(1);
+    expect_result(dir.run(exe, args), 0, "", banner + progress(1) + summary(1, 0x8000));
+    EXPECT_EQ(dir.read("out.hex"), expected_records("\x5A", 0x8000));
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"one.bin", "out.hex"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    placements, imgcast_placement,
+    ::testing::Values(placement_case{"before", {"/8000", "one.bin", "out.hex"}},
+                      placement_case{"between", {"one.bin", "/8000", "out.hex"}},
+                      placement_case{"after", {"one.bin", "out.hex", "/8000"}},
+                      placement_case{"third_file_ignored", {"one.bin", "out.hex", "extra.hex", "-8000"}},
+                      placement_case{"absolute_paths", {"@/one.bin", "/8000", "@/out.hex"}},
+                      placement_case{"backslash_separator", {"/8000", "@\\one.bin", "@\\out.hex"}}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- refusals: status 1, nothing on standard output, no file touched ----
+
+struct refusal_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::string message;
+};
+
+const std::string long_name(1000, 'n');
+
+void PrintTo(const refusal_case &c, std::ostream *os) { *os << c.name; }
+
+class imgcast_refusals : public ::testing::TestWithParam<refusal_case> {};
+
+TEST_P(imgcast_refusals, end_with_the_message)
+{
+    const refusal_case &c = GetParam();
+    temp_dir dir;
+    dir.write("one.bin", "\x5A");
+    dir.write("ro.hex", "keep\n");
+    std::filesystem::create_directory(dir.path() / "sub");
+    std::filesystem::create_hard_link(dir.path() / "one.bin", dir.path() / "link.bin");
+    ASSERT_EQ(chmod((dir / "ro.hex").c_str(), 0444), 0);
+    std::vector<std::string> before = dir.names();
+
+    expect_result(dir.run(exe, c.args), 1, "", banner + c.message);
+    EXPECT_EQ(dir.names(), before);
+    EXPECT_EQ(dir.read("one.bin"), "\x5A");
+    EXPECT_EQ(dir.read("ro.hex"), "keep\n");
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "sub"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    refusals, imgcast_refusals,
+    ::testing::Values(
+        refusal_case{"letter_instead_of_digit", {"/G000", "one.bin"}, bad_address},
+        refusal_case{"lone_slash", {"one.bin", "/"}, bad_address},
+        refusal_case{"lone_minus", {"-", "one.bin"}, bad_address},
+        refusal_case{"first_option_bad", {"/zz", "/100", "one.bin"}, bad_address},
+        refusal_case{"bad_address_before_missing_input", {"/zz", "missing.bin"}, bad_address},
+        refusal_case{"only_an_option", {"/8000"}, no_input},
+        refusal_case{"only_options", {"-8000", "/G"}, no_input},
+        refusal_case{"missing_input", {"missing.bin", "out.hex"}, cannot_open("missing.bin")},
+        refusal_case{"input_is_a_directory", {"sub"}, cannot_open("sub")},
+        refusal_case{"absolute_path_is_no_option", {"/no/such.bin"}, cannot_open("/no/such.bin")},
+        refusal_case{"empty_input_name", {""}, cannot_open("")},
+        refusal_case{"input_name_of_any_length", {long_name}, cannot_open(long_name)},
+        refusal_case{"output_in_missing_directory", {"one.bin", "nodir/out.hex"},
+                     cannot_open("nodir/out.hex")},
+        refusal_case{"output_is_a_directory", {"one.bin", "sub"}, cannot_open("sub")},
+        refusal_case{"output_read_only", {"one.bin", "ro.hex"}, cannot_open("ro.hex")},
+        refusal_case{"output_name_of_any_length", {"one.bin", long_name}, cannot_open(long_name)},
+        refusal_case{"output_is_the_input", {"one.bin", "one.bin"}, cannot_open("one.bin")},
+        refusal_case{"output_is_the_input_spelled_otherwise", {"one.bin", "./one.bin"},
+                     cannot_open("./one.bin")},
+        refusal_case{"output_is_a_link_to_the_input", {"/10", "one.bin", "link.bin"},
+                     cannot_open("link.bin")}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// ---- faults of the data streams ----
+
+struct fault_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::string stdout_file;  // empty: a pipe
+    std::string err;
+};
+
+void PrintTo(const fault_case &c, std::ostream *os) { *os << c.name; }
+
+class imgcast_faults : public ::testing::TestWithParam<fault_case> {};
+
+TEST_P(imgcast_faults, end_with_status_1_and_no_summary)
+{
+    const fault_case &c = GetParam();
+    temp_dir dir;
+    dir.write("one.bin", "\x5A");
+    tool_result r = kit::testing::run_tool(exe, c.args, {dir.path().string(), c.stdout_file});
+    expect_result(r, 1, "", banner + c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    faults, imgcast_faults,
+    ::testing::Values(
+        fault_case{"full_standard_output", {"one.bin"}, "/dev/full", progress(1) + write_error},
+        fault_case{"full_output_file", {"one.bin", "/dev/full"}, "", progress(1) + write_error},
+        fault_case{"failing_input", {"/proc/self/mem"}, "", read_error}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// A full device met while the records are still coming: the run stops at
+// the first failed write, before the summary.
+TEST(imgcast_tool, full_output_in_the_middle_of_a_large_input)
+{
+    temp_dir dir;
+    dir.write("big.bin", std::string(1 << 20, '\x11'));
+    for (const auto &[args, stdout_file] :
+         std::vector<std::pair<std::vector<std::string>, std::string>>{
+             {{"big.bin"}, "/dev/full"}, {{"big.bin", "/dev/full"}, ""}}) {
+        SCOPED_TRACE(stdout_file);
+        tool_result r = kit::testing::run_tool(exe, args, {dir.path().string(), stdout_file});
+        EXPECT_EQ(r.status, 1);
+        ASSERT_GT(r.err.size(), banner.size() + write_error.size());
+        EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
+        EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
+        // Stopped well before the last counter.
+        EXPECT_EQ(r.err.find("\r\t\rFFF00"), std::string::npos);
+    }
+}
+
+TEST(imgcast_tool, failing_input_leaves_an_empty_output_file)
+{
+    temp_dir dir;
+    expect_result(dir.run(exe, {"/proc/self/mem", "out.hex"}), 1, "", banner + read_error);
+    EXPECT_EQ(dir.read("out.hex"), "");
+}
+
+TEST(imgcast_tool, names_of_any_length_are_used_whole)
+{
+    temp_dir dir;
+    std::string deep = std::string(200, 'd') + "/" + std::string(200, 'e');
+    std::filesystem::create_directories(dir.path() / deep);
+    std::string in = deep + "/" + std::string(200, 'i') + ".bin";
+    std::string out = deep + "/" + std::string(200, 'o') + ".hex";
+    dir.write(in, counting_bytes(20));
+    expect_result(dir.run(exe, {in, out}), 0, "", banner + progress(20) + summary(20, 0));
+    EXPECT_EQ(dir.read(out), expected_records(counting_bytes(20), 0));
+}
+
+}  // namespace
