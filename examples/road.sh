@@ -1,6 +1,7 @@
 #!/bin/sh
 # The example road, run in build/example so that the tree stays clean: hex
-# records to an image, checked against the image shipped beside them.
+# records to an image and back, checked against the image shipped beside
+# them at every step.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${KIT_BIN:-$here/../build/release/bin}" && pwd)
@@ -16,7 +17,7 @@ step() {
     echo "\$ $*"
     status=0
     "$bin/$@" >said 2>&1 || status=$?
-    iconv -f SHIFT_JIS -t UTF-8 <said | sed 's/\r\t\r[0-9A-F]*//g; s/\r//g'
+    iconv -f CP932 -t UTF-8 <said | sed 's/\r\t\r[0-9A-F]*//g; s/\r//g'
     rm -f said
     if [ "$status" -ne 0 ]; then
         echo "exit status $status"
@@ -28,5 +29,10 @@ step recflat DEMO.MOT
 cmp DEMO.BIN "$here/DEMO.BIN"
 step recflat DEMO.HEX FROMHEX.BIN
 cmp FROMHEX.BIN "$here/DEMO.BIN"
+
+# The image back to Intel HEX, and that read back into the same bytes.
+step imgcast DEMO.BIN IMAGE.HEX
+step recflat IMAGE.HEX AGAIN.BIN
+cmp AGAIN.BIN "$here/DEMO.BIN"
 
 echo "The road is done: every image matches examples/DEMO.BIN (files in build/example)."
