@@ -258,6 +258,8 @@ unsigned char *stream::reserve(std::size_t min, std::size_t *room)
 
 bool stream::write(const void *src, std::size_t n)
 {
+    if (n == 0)
+        return true;  // src may then be null, as in an empty string_view
     auto *p = static_cast<const unsigned char *>(src);
     ensure_buffer();
     writing_ = true;

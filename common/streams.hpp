@@ -60,7 +60,8 @@ public:
     void consume(std::size_t n) { pos_ += n; }
     // Back to the first byte, as for a second pass.
     bool rewind();
-    bool at_end() const { return at_end_; }
+    // True once the end was met and nothing buffered is left to deliver.
+    bool at_end() const { return at_end_ && pos_ == len_; }
     bool read_failed() const { return read_failed_; }
 
     // ---- writing ----

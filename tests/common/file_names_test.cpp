@@ -1,1 +1,126 @@
+#include "file_names.hpp"
+
 #include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr std::size_t none = std::string::npos;
+
+TEST(derived_name, replaces_from_the_first_dot_of_the_whole_name)
+{
+    struct name_case {
+        const char *typed;
+        const char *ext;
+        const char *derived;
+    };
+    const name_case cases[] = {
+        {"A.MOT", ".BIN", "A.BIN"},
+        {"ROM", ".BIN", "ROM.BIN"},
+        {"V1.2\\ROM.MOT", ".BIN", "V1.BIN"},
+        {"A.B.C", ".EVN", "A.EVN"},
+        {"OLD.DIR\\ROM.BIN", ".EVN", "OLD.EVN"},
+        {"dir/ROM", ".ODD", "dir/ROM.ODD"},
+        {"./ROM.MOT", ".BIN", ".BIN"},
+        {"", ".BIN", ".BIN"},
+        {"\x95\x5C.MOT", ".BIN", "\x95\x5C.BIN"},
+    };
+    for (const name_case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(kit::derived_name(c.typed, c.ext), c.derived);
+    }
+}
+
+TEST(derived_name_usable, refuses_a_last_component_that_begins_with_a_dot)
+{
+    struct usable_case {
+        const char *typed;
+        bool usable;
+    };
+    const usable_case cases[] = {
+        {"./ROM.MOT", false}, {"../ROM.MOT", false}, {".\\ROM.MOT", false},
+        {"dir/.hidden", false}, {"", false},       {"dir/ROM", true},
+        {"ROM.MOT", true},    {"dir\\ROM", true},   {"\x95\x5C.MOT", true},
+    };
+    for (const usable_case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(kit::derived_name_usable(kit::derived_name(c.typed, ".BIN")), c.usable);
+    }
+}
+
+TEST(last_separator, skips_the_trail_byte_of_a_double_byte_character)
+{
+    struct sep_case {
+        std::string name;
+        std::size_t index;
+    };
+    const sep_case cases[] = {
+        {"", none},
+        {"ROM", none},
+        {"a/b", 1},
+        {"a\\b", 1},
+        {"a/b\\c", 3},
+        {"\x95\x5C", none},
+        {"\x95\x5C\\X", 2},
+        {"X\x95", none},         // a lead byte with nothing after it
+        {"a/\x95", 1},
+        {"\x81\x81\\", 2},       // a trail byte in the lead range starts nothing
+        {"\xE0\x5C\xFC\x5C", none},
+        {"\xB5\\", 1},           // half-width katakana is a single byte
+    };
+    for (const sep_case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.name));
+        EXPECT_EQ(kit::last_separator(c.name), c.index);
+    }
+}
+
+TEST(has_separator_after_first, tells_paths_from_options)
+{
+    struct option_case {
+        const char *arg;
+        bool path;
+    };
+    const option_case cases[] = {
+        {"/dev/full", true}, {"/10", false},       {"/1000H", false},
+        {"//rom.mot", true}, {"/", false},         {"/0x20", false},
+        {"/-20", false},     {"/home\\me", true},  {"\\x", false},
+        {"a/b", true},       {"/\x95\x5C", false},
+    };
+    for (const option_case &c : cases) {
+        SCOPED_TRACE(c.arg);
+        EXPECT_EQ(kit::has_separator_after_first(c.arg), c.path);
+    }
+}
+
+TEST(host_path, turns_separating_backslashes_into_slashes)
+{
+    struct path_case {
+        const char *typed;
+        const char *host;
+    };
+    const path_case cases[] = {
+        {"V1.2\\ROM.MOT", "V1.2/ROM.MOT"},
+        {"a\\b\\c", "a/b/c"},
+        {"/dev/null", "/dev/null"},
+        {"\x95\x5C.MOT", "\x95\x5C.MOT"},
+        {"\x95\x5C\\X", "\x95\x5C/X"},
+        {"", ""},
+    };
+    for (const path_case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(kit::host_path(c.typed), c.host);
+    }
+}
+
+TEST(is_sjis_lead, covers_both_lead_ranges_only)
+{
+    const unsigned char leads[] = {0x81, 0x9F, 0xE0, 0xFC};
+    const unsigned char others[] = {0x00, 0x5C, 0x80, 0xA0, 0xDF, 0xFD, 0xFF};
+    for (unsigned char c : leads)
+        EXPECT_TRUE(kit::is_sjis_lead(c)) << int(c);
+    for (unsigned char c : others)
+        EXPECT_FALSE(kit::is_sjis_lead(c)) << int(c);
+}
+
+}  // namespace

@@ -1,1 +1,468 @@
+#include "streams.hpp"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "run_tool.hpp"
+#include "sjis_text.hpp"
+#include "stream_helpers.hpp"
+
+namespace {
+
+using kit::stream;
+using kit::stream_mode;
+using kit::testing::open_fd;
+using kit::testing::read_rest;
+using kit::testing::same_bytes;
+using kit::testing::temp_dir;
+
+constexpr std::size_t buf = stream::buffer_size;
+
+std::string xs(std::size_t n, char c = 'x') { return std::string(n, c); }
+
+// ---- reading ----
+
+enum class reader { read, read_line, available };
+
+std::string read_file_through(const temp_dir &dir, const std::string &bytes, stream_mode mode,
+                              reader how)
+{
+    dir.write("in", bytes);
+    stream s;
+    s.attach(open_fd(dir / "in", O_RDONLY), mode);
+    std::string all;
+    if (how == reader::read) {
+        all = read_rest(s);
+    } else if (how == reader::read_line) {
+        std::vector<char> line(777);
+        while (std::size_t n = s.read_line(line.data(), line.size()))
+            all.append(line.data(), n);
+    } else {
+        const unsigned char *p = nullptr;
+        while (std::size_t n = s.available(p)) {
+            all.append(reinterpret_cast<const char *>(p), n);
+            s.consume(n);
+        }
+    }
+    EXPECT_TRUE(s.at_end());
+    EXPECT_FALSE(s.read_failed());
+    char more;
+    EXPECT_EQ(s.read(&more, 1), 0u) << "the end stays the end";
+    return all;
+}
+
+struct text_read_case {
+    const char *name;
+    std::string input;
+    std::string text;  // what text mode delivers
+};
+
+void PrintTo(const text_read_case &c, std::ostream *os) { *os << c.name; }
+
+class text_read_test : public ::testing::TestWithParam<text_read_case> {};
+
+TEST_P(text_read_test, text_mode_delivers_dos_text)
+{
+    const text_read_case &c = GetParam();
+    temp_dir dir;
+    for (reader how : {reader::read, reader::read_line, reader::available}) {
+        SCOPED_TRACE(int(how));
+        EXPECT_TRUE(same_bytes(read_file_through(dir, c.input, stream_mode::text, how), c.text));
+    }
+}
+
+TEST_P(text_read_test, binary_mode_passes_every_byte)
+{
+    const text_read_case &c = GetParam();
+    temp_dir dir;
+    std::string got = read_file_through(dir, c.input, stream_mode::binary, reader::read);
+    EXPECT_TRUE(same_bytes(got, c.input));
+}
+
+std::string repeat(const std::string &s, std::size_t n)
+{
+    std::string r;
+    for (std::size_t i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+
+const text_read_case text_read_cases[] = {
+    {"empty", "", ""},
+    {"crlf", "a\r\nb\r\n", "a\nb\n"},
+    {"lone_cr", "a\rb", "a\rb"},
+    {"cr_last", "a\r", "a\r"},
+    {"cr_cr_lf", "\r\r\n", "\r\n"},
+    {"lf_cr", "\n\r", "\n\r"},
+    {"cr_before_ctrl_z", "a\r\x1A", "a\r"},
+    {"ctrl_z_ends", "ab\x1A" "cd\r\n", "ab"},
+    {"ctrl_z_first", "\x1A" "ab", ""},
+    {"nul_kept", std::string("a\0b", 3), std::string("a\0b", 3)},
+    // byte 65535 is CR, byte 65536 its LF: the pair straddles two fills
+    {"crlf_straddles_fill", xs(buf - 1) + "\r\ny", xs(buf - 1) + "\ny"},
+    {"cr_last_of_full_fill", xs(buf - 1) + "\r", xs(buf - 1) + "\r"},
+    {"held_cr_then_ctrl_z", xs(buf - 1) + "\r\x1A" "z", xs(buf - 1) + "\r"},
+    {"held_cr_then_cr_lf", xs(buf - 1) + "\r\r\n", xs(buf - 1) + "\r\n"},
+    {"held_cr_then_lone_cr", xs(buf - 1) + "\rq\r", xs(buf - 1) + "\rq\r"},
+    // the second fill takes one byte less after a held CR; this pattern puts
+    // a CR at the end of the second fill as well
+    {"crlf_every_fill", repeat("a\r\n", 50000), repeat("a\n", 50000)},
+    {"ctrl_z_at_second_fill", xs(buf) + "\x1A" "tail", xs(buf)},
+    {"ctrl_z_deep", xs(70000) + "\x1A" + xs(70000, 'y'), xs(70000)},
+};
+
+INSTANTIATE_TEST_SUITE_P(inputs, text_read_test, ::testing::ValuesIn(text_read_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(stream_read, nothing_after_ctrl_z_is_taken_from_the_file)
+{
+    int p[2];
+    // Non-blocking, so that a read past the 0x1A fails instead of waiting.
+    ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
+    ASSERT_EQ(::write(p[1], "ab\x1A", 3), 3);
+    stream s;
+    s.attach(p[0], stream_mode::text);
+    char got[16];
+    ASSERT_EQ(s.read(got, sizeof got), 2u);
+    EXPECT_EQ(std::string(got, 2), "ab");
+    // Bytes that come later are never read: a further read would find them.
+    ASSERT_EQ(::write(p[1], "cd", 2), 2);
+    EXPECT_EQ(s.read(got, sizeof got), 0u);
+    EXPECT_TRUE(s.at_end());
+    EXPECT_FALSE(s.read_failed());
+    ASSERT_EQ(::read(p[0], got, sizeof got), 2);
+    EXPECT_EQ(std::string(got, 2), "cd");
+    ::close(p[1]);
+}
+
+TEST(stream_read, rewind_starts_again_after_ctrl_z_and_mid_buffer)
+{
+    temp_dir dir;
+    dir.write("z", "ab\x1A" "cd");
+    const std::string big = kit::testing::random_bytes(3 * buf + 7);
+    dir.write("big", big);
+
+    stream s;
+    s.attach(open_fd(dir / "z", O_RDONLY), stream_mode::text);
+    EXPECT_EQ(read_rest(s), "ab");
+    ASSERT_TRUE(s.rewind());
+    EXPECT_FALSE(s.at_end());
+    EXPECT_EQ(read_rest(s), "ab");
+
+    stream b;
+    b.attach(open_fd(dir / "big", O_RDONLY), stream_mode::binary);
+    std::string head(buf + 100, '\0');
+    ASSERT_EQ(b.read(head.data(), head.size()), head.size());
+    ASSERT_TRUE(b.rewind());
+    EXPECT_TRUE(same_bytes(read_rest(b), big));
+}
+
+TEST(stream_read_line, reads_as_fgets_does)
+{
+    struct line_case {
+        std::string input;
+        std::size_t cap;
+        std::vector<std::string> lines;
+    };
+    const line_case cases[] = {
+        {"one\ntwo\n", 64, {"one\n", "two\n"}},
+        {"one\nlast", 64, {"one\n", "last"}},
+        {"abcdefgh\n", 4, {"abc", "def", "gh\n"}},
+        {"abc\n", 4, {"abc", "\n"}},
+        {"\n\n", 2, {"\n", "\n"}},
+        {"a\r\nb\r\n", 64, {"a\n", "b\n"}},
+        {"", 64, {}},
+        {xs(70000) + "\nz", 100000, {xs(70000) + "\n", "z"}},
+    };
+    temp_dir dir;
+    for (const line_case &c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c.input.substr(0, 20)));
+        dir.write("in", c.input);
+        stream s;
+        s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
+        std::vector<std::string> got;
+        std::vector<char> line(c.cap, '\x55');
+        while (std::size_t n = s.read_line(line.data(), c.cap)) {
+            ASSERT_LT(n, c.cap);
+            EXPECT_EQ(line[n], '\0');
+            got.emplace_back(line.data(), n);
+        }
+        EXPECT_EQ(line[0], '\0') << "the end stores an empty string";
+        EXPECT_EQ(got, c.lines);
+    }
+}
+
+TEST(stream_read_line, a_one_byte_buffer_holds_only_the_nul)
+{
+    temp_dir dir;
+    dir.write("in", "abc");
+    stream s;
+    s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
+    char line[1] = {'\x55'};
+    EXPECT_EQ(s.read_line(line, 1), 0u);
+    EXPECT_EQ(line[0], '\0');
+    EXPECT_EQ(s.read_line(line, 0), 0u);
+    EXPECT_EQ(read_rest(s), "abc");
+}
+
+TEST(stream_read, a_read_error_is_told_from_the_end)
+{
+    stream s;
+    // Offset 0 of a process's own memory is never mapped: the read fails.
+    s.attach(open_fd("/proc/self/mem", O_RDONLY), stream_mode::binary);
+    char got[16];
+    EXPECT_EQ(s.read(got, sizeof got), 0u);
+    EXPECT_TRUE(s.read_failed());
+    EXPECT_TRUE(s.at_end());
+    EXPECT_EQ(s.read_line(got, sizeof got), 0u);
+}
+
+TEST(stream_read, rewind_of_a_pipe_fails_and_reports)
+{
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    ::close(p[1]);
+    stream s;
+    s.attach(p[0], stream_mode::text);
+    EXPECT_FALSE(s.rewind());
+    EXPECT_TRUE(s.read_failed());
+}
+
+// ---- writing ----
+
+struct write_case {
+    const char *name;
+    std::function<bool(stream &)> op;
+    std::string text;    // what text mode writes
+    std::string binary;  // what binary mode writes
+};
+
+std::string to_crlf(const std::string &s)
+{
+    std::string r;
+    for (char c : s) {
+        if (c == '\n')
+            r += '\r';
+        r += c;
+    }
+    return r;
+}
+
+const std::string lines = repeat("0123456789abcde\n", 20000);  // 320000 bytes
+const std::string noise = kit::testing::random_bytes(2 * buf + 3, 7);
+
+const write_case write_cases[] = {
+    {"write", [](stream &s) { return s.write("a\nb\n\n"); }, "a\r\nb\r\n\r\n", "a\nb\n\n"},
+    // an empty string_view holds a null pointer
+    {"write_empty",
+     [](stream &s) { return s.write(std::string_view{}) && s.write("", 0); },
+     "",
+     ""},
+    {"print",
+     [](stream &s) { return s.print({"x\n", "", "y", "\n"}); },
+     "x\r\ny\r\n",
+     "x\ny\n"},
+    {"put",
+     [](stream &s) { return s.put('q') && s.put('\n') && s.put('\r') && s.put(0x1A); },
+     "q\r\n\r\x1A",
+     "q\n\r\x1A"},
+    {"fill_lf", [](stream &s) { return s.fill('\n', 3); }, "\r\n\r\n\r\n", "\n\n\n"},
+    {"fill_none", [](stream &s) { return s.fill('A', 0); }, "", ""},
+    {"fill_large",
+     [](stream &s) { return s.put('a') && s.fill(0xFF, 3 * buf + 5) && s.put('z'); },
+     "a" + xs(3 * buf + 5, '\xFF') + "z",
+     "a" + xs(3 * buf + 5, '\xFF') + "z"},
+    // a write larger than the buffer, behind bytes already buffered
+    {"write_large",
+     [](stream &s) { return s.write("ab") && s.write(noise) && s.write("cd"); },
+     to_crlf("ab" + noise + "cd"),
+     "ab" + noise + "cd"},
+    {"write_many_lines", [](stream &s) { return s.write(lines); }, to_crlf(lines), lines},
+    {"buffer_exactly",
+     [](stream &s) { return s.write(xs(buf - 1)) && s.write("\n") && s.write(xs(buf, 'y')); },
+     xs(buf - 1) + "\r\n" + xs(buf, 'y'),
+     xs(buf - 1) + "\n" + xs(buf, 'y')},
+};
+
+void PrintTo(const write_case &c, std::ostream *os) { *os << c.name; }
+
+class write_test : public ::testing::TestWithParam<write_case> {};
+
+std::string written_by(const write_case &c, stream_mode mode)
+{
+    temp_dir dir;
+    stream s;
+    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), mode);
+    EXPECT_TRUE(c.op(s));
+    EXPECT_TRUE(s.close());
+    EXPECT_FALSE(s.is_open());
+    return dir.read("out");
+}
+
+TEST_P(write_test, text_mode_writes_crlf)
+{
+    EXPECT_TRUE(same_bytes(written_by(GetParam(), stream_mode::text), GetParam().text));
+}
+
+TEST_P(write_test, binary_mode_writes_unchanged)
+{
+    EXPECT_TRUE(same_bytes(written_by(GetParam(), stream_mode::binary), GetParam().binary));
+}
+
+INSTANTIATE_TEST_SUITE_P(ops, write_test, ::testing::ValuesIn(write_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(stream_write, reserve_and_commit_write_in_place)
+{
+    temp_dir dir;
+    stream s;
+    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
+    std::size_t room = 0;
+    unsigned char *p = s.reserve(4, &room);
+    ASSERT_EQ(room, buf);
+    std::memcpy(p, "head", 4);
+    s.commit(4);
+    ASSERT_TRUE(s.write(xs(buf - 10)));
+    // Six bytes are left: enough for six, and asking for more writes the
+    // buffer out first.
+    p = s.reserve(6, &room);
+    ASSERT_EQ(room, 6u);
+    std::memcpy(p, "012345", 6);
+    s.commit(6);
+    p = s.reserve(16, &room);
+    ASSERT_EQ(room, buf);
+    std::memcpy(p, "6789ABCDEF", 10);
+    s.commit(10);
+    ASSERT_TRUE(s.close());
+    EXPECT_TRUE(same_bytes(dir.read("out"), "head" + xs(buf - 10) + "0123456789ABCDEF"));
+}
+
+TEST(stream_write, write_errors_are_reported)
+{
+    stream s;
+    s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::text);
+    EXPECT_TRUE(s.write("abc\n")) << "only buffered so far";
+    EXPECT_FALSE(s.write_failed());
+    EXPECT_FALSE(s.flush());
+    EXPECT_TRUE(s.write_failed());
+    EXPECT_FALSE(s.close());
+
+    stream big;
+    big.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
+    EXPECT_FALSE(big.write(noise));
+    EXPECT_TRUE(big.write_failed());
+
+    stream filled;
+    filled.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
+    EXPECT_FALSE(filled.fill(0, 2 * buf));
+}
+
+TEST(stream_write, close_reports_a_failed_flush)
+{
+    stream s;
+    s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
+    ASSERT_TRUE(s.put('x'));
+    EXPECT_FALSE(s.close());
+    EXPECT_TRUE(s.write_failed());
+    EXPECT_FALSE(s.is_open());
+}
+
+// ---- ending the process ----
+
+TEST(stream_exit, a_write_fault_ends_the_process_after_writing_out_the_rest)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        stream kept;
+        kept.attach(open_fd(dir / "kept", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
+        kept.write("kept\n");
+        kit::std_out.write("out\n");
+        stream full;
+        full.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
+        full.exit_on_fault();
+        full.write("x");
+        full.flush();
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "write error\r\n");
+    EXPECT_EQ(r.out, "out\r\n");
+    EXPECT_EQ(dir.read("kept"), "kept\r\n");
+}
+
+TEST(stream_exit, a_read_fault_ends_the_process)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        stream s;
+        s.attach(open_fd("/proc/self/mem", O_RDONLY), stream_mode::binary);
+        s.exit_on_fault();
+        char c;
+        s.read(&c, 1);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "read error\r\n");
+}
+
+TEST(stream_exit, rewind_of_a_pipe_ends_the_process)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        int p[2];
+        if (pipe(p) != 0)
+            _exit(98);
+        stream s;
+        s.attach(p[0], stream_mode::text);
+        s.exit_on_fault();
+        s.rewind();
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "read error\r\n");
+}
+
+TEST(stream_exit, exit_with_writes_outputs_then_the_message)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        kit::std_err.write("first\n");
+        kit::std_out.write("out\n");
+        stream file;
+        file.attach(open_fd(dir / "file", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
+        file.write("data\n");
+        kit::exit_with({"NAME", kit::text::cannot_open_tail}, 1);
+    });
+    EXPECT_EQ(r.status, 1);
+    //  "first\nNAME がｵｰﾌﾟﾝできない\n"
+    EXPECT_EQ(r.err,
+              "first\r\nNAME \x82\xAA\xB5\xB0\xCC\xDF\xDD\x82\xC5\x82\xAB\x82\xC8\x82\xA2\r\n");
+    EXPECT_EQ(r.out, "out\r\n");
+    EXPECT_EQ(dir.read("file"), "data\n");
+}
+
+TEST(stream_exit, exit_process_writes_out_every_stream)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        kit::std_err.print({"summary\n"});
+        kit::std_out.print({"out\n"});
+        stream file;
+        file.attach(open_fd(dir / "file", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
+        file.fill('\n', 2);
+        kit::exit_process(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "summary\r\n");
+    EXPECT_EQ(r.out, "out\r\n");
+    EXPECT_EQ(dir.read("file"), "\r\n\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,173 @@
+#include "host_files.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "run_tool.hpp"
+#include "stream_helpers.hpp"
+
+namespace {
+
+using kit::stream;
+using kit::stream_mode;
+using kit::testing::read_rest;
+using kit::testing::temp_dir;
+
+off_t size_of(const std::string &path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+}
+
+TEST(open_input, refuses_what_cannot_be_read)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    for (const char *name : {"missing", "sub", "sub/missing"}) {
+        SCOPED_TRACE(name);
+        stream s;
+        EXPECT_FALSE(kit::open_input(s, dir / name, stream_mode::binary));
+        EXPECT_FALSE(s.is_open());
+    }
+}
+
+TEST(open_input, refuses_an_unreadable_file)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads any file";
+    temp_dir dir;
+    dir.write("locked", "x");
+    ::chmod((dir / "locked").c_str(), 0);
+    stream s;
+    EXPECT_FALSE(kit::open_input(s, dir / "locked", stream_mode::binary));
+}
+
+TEST(open_input, opens_by_backslash_names_and_devices)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(dir.path() / "V1.2");
+    dir.write("V1.2/ROM.MOT", "S0\r\n");
+    stream s;
+    kit::file_id id;
+    std::string typed = dir.path().string() + "\\V1.2\\ROM.MOT";
+    ASSERT_TRUE(kit::open_input(s, typed, stream_mode::text, &id));
+    EXPECT_TRUE(id.regular);
+    EXPECT_EQ(read_rest(s), "S0\n");
+
+    stream null;
+    kit::file_id null_id;
+    null_id.regular = true;
+    ASSERT_TRUE(kit::open_input(null, "/dev/null", stream_mode::binary, &null_id));
+    EXPECT_FALSE(null_id.regular);
+    EXPECT_EQ(read_rest(null), "");
+}
+
+TEST(open_output, refuses_and_leaves_untouched)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write("readonly", "keep me");
+    // The owner write bit alone decides, so that this holds for root too.
+    ::chmod((dir / "readonly").c_str(), 0444);
+    for (const char *name : {"sub", "readonly", "nodir/out"}) {
+        SCOPED_TRACE(name);
+        stream s;
+        EXPECT_FALSE(kit::open_output(s, dir / name, stream_mode::binary));
+        EXPECT_FALSE(s.is_open());
+    }
+    EXPECT_EQ(dir.read("readonly"), "keep me");
+    EXPECT_FALSE(dir.exists("nodir"));
+}
+
+TEST(open_output, refuses_the_same_file_as_an_input)
+{
+    temp_dir dir;
+    dir.write("ROM.BIN", "image");
+    dir.write("other", "x");
+    // Another name for the same file is the same file.
+    ASSERT_EQ(::link((dir / "ROM.BIN").c_str(), (dir / "ALIAS.BIN").c_str()), 0);
+    stream in, other;
+    kit::file_id in_id, other_id;
+    ASSERT_TRUE(kit::open_input(in, dir / "ROM.BIN", stream_mode::binary, &in_id));
+    ASSERT_TRUE(kit::open_input(other, dir / "other", stream_mode::binary, &other_id));
+
+    for (const char *name : {"ROM.BIN", "ALIAS.BIN"}) {
+        SCOPED_TRACE(name);
+        stream out;
+        EXPECT_FALSE(kit::open_output(out, dir / name, stream_mode::binary, {other_id, in_id}));
+        EXPECT_EQ(size_of(dir / "ROM.BIN"), 5);
+    }
+    EXPECT_EQ(read_rest(in), "image");
+
+    stream out;
+    ASSERT_TRUE(kit::open_output(out, dir / "ROM.BIN", stream_mode::binary, {other_id}));
+    EXPECT_EQ(size_of(dir / "ROM.BIN"), 0);
+}
+
+TEST(open_output, cuts_or_creates_a_regular_file)
+{
+    temp_dir dir;
+    std::filesystem::create_directory(dir.path() / "sub");
+    dir.write("sub/OLD.BIN", "a longer old content");
+    stream s;
+    kit::file_id id;
+    std::string typed = dir.path().string() + "\\sub\\OLD.BIN";
+    ASSERT_TRUE(kit::open_output(s, typed, stream_mode::text, {}, &id));
+    EXPECT_TRUE(id.regular);
+    EXPECT_EQ(size_of(dir / "sub/OLD.BIN"), 0);
+    ASSERT_TRUE(s.write("new\n"));
+    ASSERT_TRUE(s.close());
+    EXPECT_EQ(dir.read("sub/OLD.BIN"), "new\r\n");
+
+    stream fresh;
+    ASSERT_TRUE(kit::open_output(fresh, dir / "NEW.BIN", stream_mode::binary));
+    ASSERT_TRUE(fresh.close());
+    EXPECT_EQ(dir.read("NEW.BIN"), "");
+}
+
+TEST(open_output, opens_a_device_as_a_device)
+{
+    stream in;
+    kit::file_id in_id;
+    ASSERT_TRUE(kit::open_input(in, "/dev/null", stream_mode::binary, &in_id));
+    stream out;
+    kit::file_id id;
+    id.regular = true;
+    // A device cannot be cut; the same-file rule is for regular files only.
+    ASSERT_TRUE(kit::open_output(out, "/dev/null", stream_mode::binary, {in_id}, &id));
+    EXPECT_FALSE(id.regular);
+    EXPECT_TRUE(out.write("gone"));
+    EXPECT_TRUE(out.close());
+}
+
+TEST(host_files_exit, opened_files_end_the_process_on_a_fault)
+{
+    temp_dir dir;
+    auto read_fault = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        stream s;
+        if (!kit::open_input(s, "/proc/self/mem", stream_mode::binary))
+            _exit(98);
+        const unsigned char *p;
+        s.available(p);
+    });
+    EXPECT_EQ(read_fault.status, 1);
+    EXPECT_EQ(read_fault.err, "read error\r\n");
+
+    auto write_fault = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        stream s;
+        if (!kit::open_output(s, "/dev/full", stream_mode::binary))
+            _exit(98);
+        s.put('x');
+        s.close();
+    });
+    EXPECT_EQ(write_fault.status, 1);
+    EXPECT_EQ(write_fault.err, "write error\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,99 @@
+#include "progress.hpp"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string>
+
+#include "run_tool.hpp"
+#include "stream_helpers.hpp"
+#include "streams.hpp"
+
+namespace {
+
+using kit::show_progress;
+using kit::testing::temp_dir;
+
+std::int64_t fake_now = 0;
+std::int64_t fake_clock() { return fake_now; }
+
+// Standard error goes to a file for the test, throttled as on a terminal.
+class progress_test : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        fd_ = kit::testing::open_fd(dir_ / "err", O_WRONLY | O_CREAT | O_TRUNC);
+        kit::std_err.attach(fd_, kit::stream_mode::text);
+        kit::std_err.set_before_print(kit::settle_progress);
+        fake_now = 0;
+        kit::set_progress_clock_for_test(fake_clock);
+    }
+    void TearDown() override
+    {
+        kit::set_progress_clock_for_test(nullptr);
+        kit::init_console();
+        ::close(fd_);
+    }
+    std::string err()
+    {
+        kit::std_err.flush();
+        return dir_.read("err");
+    }
+    void show_at(std::int64_t ms, std::int32_t count)
+    {
+        fake_now = ms;
+        show_progress(count);
+    }
+
+    temp_dir dir_;
+    int fd_ = -1;
+};
+
+TEST_F(progress_test, throttles_and_draws_the_latest_before_other_text)
+{
+    show_at(1000, 1);
+    show_at(1010, 2);
+    show_at(1032, 3);
+    show_at(1033, 4);
+    show_at(1040, 5);
+    kit::std_err.print({"done\n"});
+    kit::settle_progress();
+    EXPECT_EQ(err(), "\r\t\r0001\r\t\r0004\r\t\r0005done\r\n");
+}
+
+TEST_F(progress_test, settle_draws_a_held_value_once)
+{
+    show_at(0, 0x10);
+    show_at(1, 0x20);
+    EXPECT_EQ(err(), "\r\t\r0010");
+    kit::settle_progress();
+    kit::settle_progress();
+    EXPECT_EQ(err(), "\r\t\r0010\r\t\r0020");
+}
+
+TEST_F(progress_test, redirected_draws_every_display)
+{
+    kit::set_progress_clock_for_test(nullptr);
+    show_progress(0);
+    show_progress(0x1000);
+    show_progress(0x12345);
+    EXPECT_EQ(err(), "\r\t\r0000\r\t\r1000\r\t\r12345");
+}
+
+TEST(progress_exit, the_held_value_is_drawn_before_the_process_ends)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        fake_now = 0;
+        kit::set_progress_clock_for_test(fake_clock);
+        show_progress(1);
+        show_progress(2);
+        kit::exit_process(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "\r\t\r0001\r\t\r0002");
+}
+
+}  // namespace
