@@ -9,29 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "decoder_case.hpp"
 #include "streams.hpp"
 
 namespace recflat {
 
-inline void PrintTo(record_fault fault, std::ostream *os)
-{
-    static const char *const names[] = {"none", "header", "checksum", "data"};
-    *os << names[static_cast<int>(fault)];
-}
-
 namespace {
-
-constexpr unsigned char untouched_byte = 0xA5;
-constexpr std::int32_t untouched_address = 0x5A5A5A5A;
-
-struct ihex_case {
-    const char *name;
-    std::string line;
-    int count;
-    record_fault fault;
-    std::string stored;  // the buffer's first bytes, the rest untouched; not checked on a fault
-    std::int32_t address;
-};
 
 // The longest data record: 255 bytes at 0xFF00, so every byte of the
 // buffer is used.
@@ -58,7 +41,7 @@ const std::string data16 = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76
 std::string longest_stored;
 const std::string longest = longest_record(&longest_stored);
 
-std::vector<ihex_case> ihex_cases()
+std::vector<decoder_case> decoder_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -112,37 +95,14 @@ std::vector<ihex_case> ihex_cases()
     };
 }
 
-// Named by the row, not dumped as bytes.
-void PrintTo(const ihex_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class ihex_decoder : public ::testing::TestWithParam<ihex_case> {};
+class ihex_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(ihex_decoder, decodes_one_line)
 {
-    const ihex_case &c = GetParam();
-    // Exactly sized copies, so that a read past the NUL or a store past the
-    // buffer shows under the address sanitizer.
-    auto line = std::make_unique<char[]>(c.line.size() + 1);
-    std::memcpy(line.get(), c.line.c_str(), c.line.size() + 1);
-    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
-    std::int32_t address = untouched_address;
-
-    const decoded_line decoded = decode_ihex(line.get(), record.data(), &address);
-
-    EXPECT_EQ(decoded.count, c.count);
-    EXPECT_EQ(decoded.fault, c.fault);
-    EXPECT_EQ(address, c.address);
-    if (c.fault == record_fault::none) {
-        std::string expected = c.stored;
-        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
-        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
-    }
+    expect_decoded(decode_ihex, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(ihex_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(ihex_decoder_line, returns_the_count_of_a_good_record)

@@ -9,29 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "decoder_case.hpp"
 #include "streams.hpp"
 
 namespace recflat {
 
-inline void PrintTo(record_fault fault, std::ostream *os)
-{
-    static const char *const names[] = {"none", "header", "checksum", "data"};
-    *os << names[static_cast<int>(fault)];
-}
-
 namespace {
-
-constexpr unsigned char untouched_byte = 0xA5;
-constexpr std::int32_t untouched_address = 0x5A5A5A5A;
-
-struct srec_case {
-    const char *name;
-    std::string line;
-    int count;
-    record_fault fault;
-    std::string stored;  // the buffer's first bytes, the rest untouched; not checked on a fault
-    std::int32_t address;
-};
 
 std::string hex_text(const std::vector<unsigned char> &bytes)
 {
@@ -67,7 +50,7 @@ std::string longest_s1_stored, longest_s3_stored;
 const std::string longest_s1 = srec_line('1', 2, 0x1234, 252, &longest_s1_stored);
 const std::string longest_s3 = srec_line('3', 4, 0x00123456, 250, &longest_s3_stored);
 
-std::vector<srec_case> srec_cases()
+std::vector<decoder_case> decoder_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -132,37 +115,14 @@ std::vector<srec_case> srec_cases()
     };
 }
 
-// Named by the row, not dumped as bytes.
-void PrintTo(const srec_case &c, std::ostream *os)
-{
-    *os << c.name;
-}
-
-class srec_decoder : public ::testing::TestWithParam<srec_case> {};
+class srec_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(srec_decoder, decodes_one_line)
 {
-    const srec_case &c = GetParam();
-    // Exactly sized copies, so that a read past the NUL or a store past the
-    // buffer shows under the address sanitizer.
-    auto line = std::make_unique<char[]>(c.line.size() + 1);
-    std::memcpy(line.get(), c.line.c_str(), c.line.size() + 1);
-    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
-    std::int32_t address = untouched_address;
-
-    const decoded_line decoded = decode_srec(line.get(), record.data(), &address);
-
-    EXPECT_EQ(decoded.count, c.count);
-    EXPECT_EQ(decoded.fault, c.fault);
-    EXPECT_EQ(address, c.address);
-    if (c.fault == record_fault::none) {
-        std::string expected = c.stored;
-        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
-        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
-    }
+    expect_decoded(decode_srec, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(srec_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(srec_decoder_line, returns_the_count_of_a_good_record)

@@ -1,0 +1,68 @@
+// One line through a decoder, as a table row: what it returns, what it
+// stores and what it leaves alone.
+#ifndef RECFLAT_TEST_DECODER_CASE_HPP
+#define RECFLAT_TEST_DECODER_CASE_HPP
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "record_fault.hpp"
+
+namespace recflat {
+
+inline void PrintTo(record_fault fault, std::ostream *os)
+{
+    static const char *const names[] = {"none", "header", "checksum", "data"};
+    *os << names[static_cast<int>(fault)];
+}
+
+inline constexpr unsigned char untouched_byte = 0xA5;
+inline constexpr std::int32_t untouched_address = 0x5A5A5A5A;
+
+struct decoder_case {
+    const char *name;
+    std::string line;
+    int count;
+    record_fault fault;
+    std::string stored;  // the buffer's first bytes, the rest untouched; not checked on a fault
+    std::int32_t address;
+};
+
+// Named by the row, not dumped as bytes.
+inline void PrintTo(const decoder_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+using pure_decoder = decoded_line (*)(const char *, unsigned char *, std::int32_t *);
+
+inline void expect_decoded(pure_decoder decode, const decoder_case &c)
+{
+    // Exactly sized copies, so that a read past the NUL or a store past the
+    // buffer shows under the address sanitizer.
+    auto line = std::make_unique<char[]>(c.line.size() + 1);
+    std::memcpy(line.get(), c.line.c_str(), c.line.size() + 1);
+    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
+    std::int32_t address = untouched_address;
+
+    const decoded_line decoded = decode(line.get(), record.data(), &address);
+
+    EXPECT_EQ(decoded.count, c.count);
+    EXPECT_EQ(decoded.fault, c.fault);
+    EXPECT_EQ(address, c.address);
+    if (c.fault == record_fault::none) {
+        std::string expected = c.stored;
+        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
+        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
+    }
+}
+
+}  // namespace recflat
+
+#endif
