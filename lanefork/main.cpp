@@ -1,0 +1,87 @@
+// LANEFORK: splits a file into its even-offset and its odd-offset bytes, one
+// file each, for the two 8-bit memories of a 16-bit bus.
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "file_names.hpp"
+#include "host_files.hpp"
+#include "lane_split.hpp"
+#include "messages.hpp"
+#include "number_text.hpp"
+#include "streams.hpp"
+
+namespace msg = lanefork::msg;
+
+namespace {
+
+kit::stream input;
+kit::stream even_file;
+kit::stream odd_file;
+
+void write_help()
+{
+    for (std::string_view line :
+         {kit::text::heading_function, msg::help_function, kit::text::heading_usage,
+          msg::help_usage, kit::text::heading_description, msg::help_description_1,
+          msg::help_description_2, msg::help_description_3})
+        kit::std_err.print({line});
+}
+
+[[noreturn]] void cannot_open(std::string_view name)
+{
+    kit::exit_with({name, kit::text::cannot_open_tail}, 1);
+}
+
+// The lane's name as given, or derived from the input's name.  The base is
+// always the input, also when the even file is named.
+std::string lane_name(int argc, char **argv, int position, std::string_view ext)
+{
+    return argc > position ? std::string(argv[position]) : kit::derived_name(argv[1], ext);
+}
+
+// Refuses what would cut an input or the other lane, before cutting anything.
+void create_lane(kit::stream &lane, const std::string &name, bool derived,
+                 std::initializer_list<kit::file_id> taken, kit::file_id *id = nullptr)
+{
+    if (derived && !kit::derived_name_usable(name))
+        cannot_open(name);
+    if (!kit::open_output(lane, name, kit::stream_mode::binary, taken, id))
+        cannot_open(name);
+}
+
+void print_size(std::string_view head, std::uint32_t count)
+{
+    kit::std_err.print({head, kit::dec(static_cast<std::int32_t>(count)), msg::size_hex_open,
+                        kit::hex4(count), msg::size_tail});
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    kit::init_console();
+    kit::std_err.print({msg::banner});
+    if (argc < 2) {
+        write_help();
+        kit::exit_process(0);
+    }
+
+    kit::file_id input_id;
+    if (!kit::open_input(input, argv[1], kit::stream_mode::binary, &input_id))
+        cannot_open(argv[1]);
+    kit::file_id even_id;
+    create_lane(even_file, lane_name(argc, argv, 2, ".EVN"), argc <= 2, {input_id}, &even_id);
+    create_lane(odd_file, lane_name(argc, argv, 3, ".ODD"), argc <= 3, {input_id, even_id});
+
+    lanefork::lane_counts counts = lanefork::split_lanes(input, even_file, odd_file);
+
+    // A failed flush or close of a lane ends the run here, without a summary.
+    input.close();
+    even_file.close();
+    odd_file.close();
+    print_size(msg::even_size_head, counts.even);
+    print_size(msg::odd_size_head, counts.odd);
+    kit::exit_process(0);
+}

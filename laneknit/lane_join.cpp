@@ -1,0 +1,68 @@
+#include "lane_join.hpp"
+
+#include <algorithm>
+
+#include "progress.hpp"
+
+namespace laneknit {
+namespace {
+
+void write_pairs(const unsigned char *even, const unsigned char *odd, std::size_t pairs,
+                 kit::stream &out)
+{
+    while (pairs > 0) {
+        std::size_t room = 0;
+        unsigned char *dst = out.reserve(2, &room);
+        std::size_t k = std::min(pairs, room / 2);
+        interleave(even, odd, k, dst);
+        out.commit(2 * k);
+        even += k;
+        odd += k;
+        pairs -= k;
+    }
+}
+
+}  // namespace
+
+void interleave(const unsigned char *even, const unsigned char *odd, std::size_t pairs,
+                unsigned char *dst)
+{
+    for (std::size_t i = 0; i < pairs; ++i) {
+        dst[2 * i] = even[i];
+        dst[2 * i + 1] = odd[i];
+    }
+}
+
+std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out)
+{
+    kit::pass_progress marks;
+    std::uint64_t pairs = 0;
+    for (;;) {
+        // Each pass shows its display, then reads the even lane and then the
+        // odd one, also after the even lane ended: a failing read follows
+        // the same displays and reads as it would byte by byte.
+        marks.show_through(pairs);
+        const unsigned char *even_data = nullptr;
+        const unsigned char *odd_data = nullptr;
+        std::size_t even_n = even.available(even_data);
+        std::size_t odd_n = odd.available(odd_data);
+        if (even_n == 0 || odd_n == 0) {
+            // The pass that meets an end still writes the byte it got from
+            // the longer lane; the rest of that lane is never read.
+            if (even_n > 0)
+                out.put(even_data[0]);
+            if (odd_n > 0)
+                out.put(odd_data[0]);
+            break;
+        }
+        std::size_t n = std::min(even_n, odd_n);
+        marks.show_through(pairs + n - 1);
+        write_pairs(even_data, odd_data, n, out);
+        even.consume(n);
+        odd.consume(n);
+        pairs += n;
+    }
+    return static_cast<std::uint32_t>(pairs);
+}
+
+}  // namespace laneknit

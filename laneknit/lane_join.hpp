@@ -1,0 +1,24 @@
+// Joining an even and an odd byte lane into one byte stream.
+#ifndef LANEKNIT_LANE_JOIN_HPP
+#define LANEKNIT_LANE_JOIN_HPP
+
+#include <cstddef>
+#include <cstdint>
+
+#include "streams.hpp"
+
+namespace laneknit {
+
+// 2 * pairs bytes out of pairs bytes of each lane, the even byte first.
+void interleave(const unsigned char *even, const unsigned char *odd, std::size_t pairs,
+                unsigned char *dst);
+
+// Writes the complete pairs and, where one lane is longer, its next byte,
+// with the progress counter before every 256th pass, the pass that meets
+// an end included.  Nothing past that byte of the longer lane is asked for.
+// Returns the pairs, 32-bit and wrapping as the summary prints them.
+std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out);
+
+}  // namespace laneknit
+
+#endif

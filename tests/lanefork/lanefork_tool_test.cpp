@@ -1,0 +1,380 @@
+// lanefork as a user runs it: exact bytes on standard error, in both lane
+// files, and the exit status.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expect_text.hpp"
+#include "lane_expect.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using kit::testing::console;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+using lane_testing::expect_files;
+using lane_testing::progress_through;
+
+const std::string exe = LANEFORK_PATH;
+const std::string banner = "LANEFORK Version 1.2\r\n";
+const std::string help = console(
+    "  【機能】\n"
+    "      ﾌｧｲﾙを偶数ﾌｧｲﾙと奇数ﾌｧｲﾙのふたつに分ける\n"
+    "  【使い方】\n"
+    "      LANEFORK 入力ﾌｧｲﾙ [偶数ﾌｧｲﾙ 奇数ﾌｧｲﾙ]↓\n"
+    "  【説明】\n"
+    "      偶数ﾌｧｲﾙおよび奇数ﾌｧｲﾙの指定を省略すると，\n"
+    "      入力ﾌｧｲﾙのﾌｧｲﾙ名に.EVNおよび.ODDの拡張子を\n"
+    "      付加して出力する\n");
+const std::string write_error = "write error\r\n";
+const std::string read_error = "read error\r\n";
+const std::string even_head = console("\r偶数ﾌｧｲﾙｻｲｽﾞ : ");
+
+std::string cannot_open(const std::string &name)
+{
+    return name + console(" がｵｰﾌﾟﾝできない\n");
+}
+
+// "%ld (0x%04lX)"
+std::string count_text(std::uint32_t n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld (0x%04lX)", static_cast<long>(static_cast<std::int32_t>(n)),
+                  static_cast<unsigned long>(n));
+    return buf;
+}
+
+std::string summary_of(const std::string &even_text, const std::string &odd_text)
+{
+    return console("\r偶数ﾌｧｲﾙｻｲｽﾞ : " + even_text + "\n\r奇数ﾌｧｲﾙｻｲｽﾞ : " + odd_text + "\n");
+}
+
+// Everything a completed split of size bytes writes to standard error.
+std::string split_err(std::size_t size)
+{
+    std::size_t even = (size + 1) / 2;
+    return banner + progress_through(even) +
+           summary_of(count_text(static_cast<std::uint32_t>(even)),
+                      count_text(static_cast<std::uint32_t>(size / 2)));
+}
+
+std::string even_lane(const std::string &in)
+{
+    std::string e, o;
+    lane_testing::split_model(in, e, o);
+    return e;
+}
+
+std::string odd_lane(const std::string &in)
+{
+    std::string e, o;
+    lane_testing::split_model(in, e, o);
+    return o;
+}
+
+TEST(lanefork_tool, no_argument_writes_banner_and_help_to_standard_error)
+{
+    temp_dir dir;
+    tool_result r = dir.run(exe, {});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, banner + help);
+    EXPECT_TRUE(dir.names().empty());
+}
+
+TEST(lanefork_tool, input_that_cannot_be_opened_is_named_as_typed_and_nothing_is_created)
+{
+    struct row {
+        std::vector<std::string> args;
+    };
+    const std::vector<row> rows = {
+        {{"NOPE"}},
+        {{"NOPE.BIN", "E.DAT", "O.DAT"}},
+        {{"DIR"}},  // a directory
+        {{"DIR\\NOPE.BIN"}},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.args[0]);
+        temp_dir dir;
+        std::filesystem::create_directory(dir.path() / "DIR");
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + cannot_open(c.args[0]));
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"DIR"});
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "DIR"));
+    }
+}
+
+TEST(lanefork_tool, sizes_give_exact_lanes_progress_and_summary)
+{
+    struct row {
+        std::size_t size;
+        const char *last_display;
+        const char *even_text;
+        const char *odd_text;
+    };
+    const std::vector<row> rows = {
+        {0, "\r\t\r0000", "0 (0x0000)", "0 (0x0000)"},
+        {1, "\r\t\r0000", "1 (0x0001)", "0 (0x0000)"},
+        {5, "\r\t\r0000", "3 (0x0003)", "2 (0x0002)"},
+        {511, "\r\t\r0100", "256 (0x0100)", "255 (0x00FF)"},
+        {512, "\r\t\r0100", "256 (0x0100)", "256 (0x0100)"},
+        {513, "\r\t\r0100", "257 (0x0101)", "256 (0x0100)"},
+        {1000, "\r\t\r0100", "500 (0x01F4)", "500 (0x01F4)"},
+        {1022, "\r\t\r0100", "511 (0x01FF)", "511 (0x01FF)"},
+        {1023, "\r\t\r0200", "512 (0x0200)", "511 (0x01FF)"},
+        {131072, "\r\t\r10000", "65536 (0x10000)", "65536 (0x10000)"},
+        {131073, "\r\t\r10000", "65537 (0x10001)", "65536 (0x10000)"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.size);
+        temp_dir dir;
+        std::string input = kit::testing::random_bytes(c.size, static_cast<unsigned>(c.size));
+        dir.write("ROM.BIN", input);
+        tool_result r = dir.run(exe, {"ROM.BIN"});
+        std::string displays = progress_through((c.size + 1) / 2);
+        EXPECT_EQ(displays.substr(displays.rfind('\r') - 2), c.last_display);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + displays + summary_of(c.even_text, c.odd_text));
+        EXPECT_EQ(dir.read("ROM.EVN"), even_lane(input));
+        EXPECT_EQ(dir.read("ROM.ODD"), odd_lane(input));
+    }
+}
+
+TEST(lanefork_tool, five_bytes_split_into_bytes_0_2_4_and_1_3)
+{
+    temp_dir dir;
+    dir.write("ROM.BIN", "ABCDE");
+    tool_result r = dir.run(exe, {"ROM.BIN"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, banner + "\r\t\r0000" + summary_of("3 (0x0003)", "2 (0x0002)"));
+    EXPECT_EQ(dir.read("ROM.EVN"), "ACE");
+    EXPECT_EQ(dir.read("ROM.ODD"), "BD");
+}
+
+TEST(lanefork_tool, control_bytes_and_ff_are_data_anywhere_and_last)
+{
+    const std::string tricky("\x00\x0A\x0D\x1A\xFF", 5);
+    std::vector<std::string> inputs = {tricky, std::string("\x1A"), std::string("\xFF\xFF\xFF")};
+    for (char b : tricky) {
+        inputs.push_back("A" + tricky + b);              // last of the even lane
+        inputs.push_back(tricky + "\x0D\x0A" + b + b);   // last of both lanes
+    }
+    for (const std::string &input : inputs) {
+        SCOPED_TRACE(::testing::PrintToString(input));
+        temp_dir dir;
+        dir.write("ROM.BIN", input);
+        tool_result r = dir.run(exe, {"ROM.BIN"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, split_err(input.size()));
+        EXPECT_EQ(dir.read("ROM.EVN"), even_lane(input));
+        EXPECT_EQ(dir.read("ROM.ODD"), odd_lane(input));
+    }
+}
+
+TEST(lanefork_tool, lane_names_follow_the_arguments)
+{
+    const std::string long_base(200, 'L');
+    struct row {
+        std::vector<std::string> args;
+        std::string input_path;  // where the input lies on this host
+        std::string even;
+        std::string odd;
+        std::vector<std::string> names;  // the directory afterwards
+    };
+    const std::vector<row> rows = {
+        {{"ROM.BIN"}, "ROM.BIN", "ROM.EVN", "ROM.ODD", {"ROM.BIN", "ROM.EVN", "ROM.ODD"}},
+        {{"ROM"}, "ROM", "ROM.EVN", "ROM.ODD", {"ROM", "ROM.EVN", "ROM.ODD"}},
+        {{"A.B.C"}, "A.B.C", "A.EVN", "A.ODD", {"A.B.C", "A.EVN", "A.ODD"}},
+        // The first "." of the whole name counts, in a directory part too.
+        {{"OLD.DIR\\ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.EVN", "OLD.ODD",
+         {"OLD.DIR", "OLD.EVN", "OLD.ODD"}},
+        {{"OLD.DIR/ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.EVN", "OLD.ODD",
+         {"OLD.DIR", "OLD.EVN", "OLD.ODD"}},
+        // No options: a leading "-" is part of a name.
+        {{"-ROM.BIN"}, "-ROM.BIN", "-ROM.EVN", "-ROM.ODD", {"-ROM.BIN", "-ROM.EVN", "-ROM.ODD"}},
+        // The odd name still comes from the input's.
+        {{"ROM.BIN", "LOW.DAT"}, "ROM.BIN", "LOW.DAT", "ROM.ODD",
+         {"LOW.DAT", "ROM.BIN", "ROM.ODD"}},
+        {{"ROM.BIN", "E.DAT", "O.DAT"}, "ROM.BIN", "E.DAT", "O.DAT", {"E.DAT", "O.DAT", "ROM.BIN"}},
+        {{"ROM.BIN", "E.DAT", "O.DAT", "X.DAT", "Y.DAT"}, "ROM.BIN", "E.DAT", "O.DAT",
+         {"E.DAT", "O.DAT", "ROM.BIN"}},
+        {{"ROM.BIN", "OLD.DIR\\E.DAT", "OLD.DIR\\O.DAT"}, "ROM.BIN", "OLD.DIR/E.DAT",
+         "OLD.DIR/O.DAT", {"OLD.DIR", "ROM.BIN"}},
+        // Names of any length are used whole.
+        {{long_base + ".BIN"}, long_base + ".BIN", long_base + ".EVN", long_base + ".ODD",
+         {long_base + ".BIN", long_base + ".EVN", long_base + ".ODD"}},
+        {{"ROM.BIN", long_base + ".E"}, "ROM.BIN", long_base + ".E", "ROM.ODD",
+         {long_base + ".E", "ROM.BIN", "ROM.ODD"}},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        temp_dir dir;
+        std::filesystem::create_directory(dir.path() / "OLD.DIR");
+        if ((c.input_path + c.even).find('/') == std::string::npos)
+            std::filesystem::remove(dir.path() / "OLD.DIR");
+        dir.write(c.input_path, "HELLO");
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, split_err(5));
+        EXPECT_EQ(dir.read(c.even), "HLO");
+        EXPECT_EQ(dir.read(c.odd), "EL");
+        EXPECT_EQ(dir.names(), c.names);
+    }
+}
+
+// Outputs the host refuses, or that would cut an input or the other lane:
+// the message names the refused output, and no input loses a byte.
+TEST(lanefork_tool, refused_lanes_leave_every_input_whole)
+{
+    struct row {
+        const char *name;
+        std::function<void(const temp_dir &)> setup;
+        std::vector<std::string> args;
+        std::string refused;
+        std::map<std::string, std::string> files;
+    };
+    const std::string in = "INPUT";
+    auto with = [](std::vector<std::pair<std::string, std::string>> files) {
+        return [files](const temp_dir &dir) {
+            for (const auto &[name, bytes] : files)
+                dir.write(name, bytes);
+        };
+    };
+    auto read_only = [](const temp_dir &dir, const std::string &name) {
+        std::filesystem::permissions(dir.path() / name, std::filesystem::perms::owner_read |
+                                                             std::filesystem::perms::group_read |
+                                                             std::filesystem::perms::others_read);
+    };
+    const std::vector<row> rows = {
+        {"input_derives_its_even_name", with({{"ROM.EVN", in}}), {"ROM.EVN"}, "ROM.EVN",
+         {{"ROM.EVN", in}}},
+        {"input_derives_its_odd_name", with({{"ROM.ODD", in}}), {"ROM.ODD"}, "ROM.ODD",
+         {{"ROM.EVN", ""}, {"ROM.ODD", in}}},
+        {"even_named_as_input", with({{"ROM.BIN", in}}), {"ROM.BIN", "ROM.BIN"}, "ROM.BIN",
+         {{"ROM.BIN", in}}},
+        {"even_names_input_by_another_path", with({{"ROM.BIN", in}}), {"ROM.BIN", "./ROM.BIN"},
+         "./ROM.BIN", {{"ROM.BIN", in}}},
+        {"odd_named_as_input", with({{"ROM.BIN", in}}), {"ROM.BIN", "E.DAT", "ROM.BIN"}, "ROM.BIN",
+         {{"E.DAT", ""}, {"ROM.BIN", in}}},
+        {"even_is_a_link_to_input",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             std::filesystem::create_hard_link(dir.path() / "ROM.BIN", dir.path() / "LINK.BIN");
+         },
+         {"ROM.BIN", "LINK.BIN"}, "LINK.BIN", {{"LINK.BIN", in}, {"ROM.BIN", in}}},
+        {"odd_named_as_even", with({{"ROM.BIN", in}}), {"ROM.BIN", "X.DAT", "X.DAT"}, "X.DAT",
+         {{"ROM.BIN", in}, {"X.DAT", ""}}},
+        {"odd_names_even_through_backslash",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             std::filesystem::create_directory(dir.path() / "SUB");
+         },
+         {"ROM.BIN", "SUB/X.DAT", "SUB\\X.DAT"}, "SUB\\X.DAT",
+         {{"ROM.BIN", in}, {"SUB/X.DAT", ""}}},
+        {"derived_even_name_without_base", with({{"ROM.BIN", in}}), {"./ROM.BIN"}, ".EVN",
+         {{"ROM.BIN", in}}},
+        {"derived_odd_name_without_base", with({{"ROM.BIN", in}}), {"./ROM.BIN", "LOW.DAT"}, ".ODD",
+         {{"LOW.DAT", ""}, {"ROM.BIN", in}}},
+        {"read_only_odd_file",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             dir.write("ROM.ODD", "OLD");
+             read_only(dir, "ROM.ODD");
+         },
+         {"ROM.BIN"}, "ROM.ODD", {{"ROM.BIN", in}, {"ROM.EVN", ""}, {"ROM.ODD", "OLD"}}},
+        {"read_only_even_file",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             dir.write("ROM.EVN", "OLD");
+             read_only(dir, "ROM.EVN");
+         },
+         {"ROM.BIN"}, "ROM.EVN", {{"ROM.BIN", in}, {"ROM.EVN", "OLD"}}},
+        {"even_is_a_directory",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             std::filesystem::create_directory(dir.path() / "ROM.EVN");
+         },
+         {"ROM.BIN"}, "ROM.EVN", {{"ROM.BIN", in}, {"ROM.EVN", ""}}},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        c.setup(dir);
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + cannot_open(c.refused));
+        expect_files(dir, c.files);
+    }
+}
+
+TEST(lanefork_tool, failing_writes_and_reads_end_with_status_1_and_no_summary)
+{
+    const std::string input = kit::testing::random_bytes(1000, 3);
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::map<std::string, std::string> files;
+    };
+    const std::vector<row> rows = {
+        // The odd lane still gets what it was given when the even one fails.
+        {"even_on_full_device", {"IN.BIN", "/dev/full"}, 1,
+         banner + progress_through(500) + write_error,
+         {{"IN.BIN", input}, {"IN.ODD", odd_lane(input)}}},
+        {"odd_on_full_device", {"IN.BIN", "E.DAT", "/dev/full"}, 1,
+         banner + progress_through(500) + write_error,
+         {{"E.DAT", even_lane(input)}, {"IN.BIN", input}}},
+        // Readable to open, failing to read: the first pass's display comes
+        // before the read that fails.
+        {"input_that_fails_to_read", {"/proc/self/mem", "E.DAT", "O.DAT"}, 1,
+         banner + "\r\t\r0000" + read_error, {{"E.DAT", ""}, {"IN.BIN", input}, {"O.DAT", ""}}},
+        // Devices are never the same file as each other.
+        {"both_lanes_on_null_device", {"IN.BIN", "/dev/null", "/dev/null"}, 0, split_err(1000),
+         {{"IN.BIN", input}}},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        dir.write("IN.BIN", input);
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        expect_files(dir, c.files);
+    }
+}
+
+TEST(lanefork_tool, write_failing_in_mid_split_stops_before_the_summary)
+{
+    temp_dir dir;
+    const std::string input = kit::testing::random_bytes(600000, 5);
+    dir.write("IN.BIN", input);
+    tool_result r = dir.run(exe, {"IN.BIN", "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GE(r.err.size(), banner.size() + write_error.size());
+    EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
+    EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
+    EXPECT_EQ(r.err.find(even_head), std::string::npos);
+    // What was handed to the odd lane before the fault is on the disk.
+    std::string odd = dir.read("IN.ODD");
+    EXPECT_LT(odd.size(), 300000u);
+    EXPECT_EQ(odd, odd_lane(input).substr(0, odd.size()));
+}
+
+}  // namespace

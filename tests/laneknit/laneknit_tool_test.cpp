@@ -1,0 +1,364 @@
+// laneknit as a user runs it: exact bytes on standard error and in the
+// output file, and the exit status.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expect_text.hpp"
+#include "lane_expect.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using kit::testing::console;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+using lane_testing::join_model;
+using lane_testing::expect_files;
+using lane_testing::progress_through;
+
+const std::string exe = LANEKNIT_PATH;
+const std::string banner = "LANEKNIT Version 1.2\r\n";
+const std::string help = console(
+    "  【機能】\n"
+    "      偶数ﾌｧｲﾙと奇数ﾌｧｲﾙをひとつのﾌｧｲﾙにする\n"
+    "  【使い方】\n"
+    "      LANEKNIT 偶数ﾌｧｲﾙ 奇数ﾌｧｲﾙ [出力ﾌｧｲﾙ]↓\n"
+    "  【説明】\n"
+    "      出力ﾌｧｲﾙの指定を省略すると，偶数ﾌｧｲﾙの\n"
+    "      ﾌｧｲﾙ名に.BINの拡張子を付加して出力する\n");
+const std::string write_error = "write error\r\n";
+const std::string read_error = "read error\r\n";
+const std::string size_head = console("\r出力ﾌｧｲﾙｻｲｽﾞ : ");
+
+std::string cannot_open(const std::string &name)
+{
+    return name + console(" がｵｰﾌﾟﾝできない\n");
+}
+
+std::string summary_of(const std::string &count_text)
+{
+    return console("\r出力ﾌｧｲﾙｻｲｽﾞ : " + count_text + "\n");
+}
+
+// "%ld (0x%lX)" of the pairs: no leading zeros in the hexadecimal.
+std::string count_text(std::uint32_t n)
+{
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%ld (0x%lX)", static_cast<long>(static_cast<std::int32_t>(n)),
+                  static_cast<unsigned long>(n));
+    return buf;
+}
+
+// Everything a completed merge of lanes of these sizes writes to standard
+// error.
+std::string join_err(std::size_t even_size, std::size_t odd_size)
+{
+    std::size_t pairs = std::min(even_size, odd_size);
+    return banner + progress_through(pairs) +
+           summary_of(count_text(static_cast<std::uint32_t>(pairs)));
+}
+
+TEST(laneknit_tool, fewer_than_two_arguments_write_banner_and_help_to_standard_error)
+{
+    for (const std::vector<std::string> &args : {std::vector<std::string>{}, {"ROM.EVN"}}) {
+        SCOPED_TRACE(args.size());
+        temp_dir dir;
+        dir.write("ROM.EVN", "E");
+        tool_result r = dir.run(exe, args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + help);
+        EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM.EVN"});
+    }
+}
+
+TEST(laneknit_tool, input_that_cannot_be_opened_is_named_and_no_output_is_created)
+{
+    struct row {
+        std::vector<std::string> args;
+        std::string named;
+    };
+    const std::vector<row> rows = {
+        {{"NOPE.EVN", "ROM.ODD"}, "NOPE.EVN"},
+        // The odd file is not looked at when the even one fails.
+        {{"NOPE.EVN", "NOPE.ODD"}, "NOPE.EVN"},
+        {{"ROM.EVN", "NOPE.ODD"}, "NOPE.ODD"},
+        {{"ROM.EVN", "NOPE.ODD", "OUT.BIN"}, "NOPE.ODD"},
+        {{"DIR", "ROM.ODD"}, "DIR"},
+        {{"ROM.EVN", "DIR"}, "DIR"},
+        {{"ROM.EVN", "DIR\\NOPE.ODD"}, "DIR\\NOPE.ODD"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        temp_dir dir;
+        dir.write("ROM.EVN", "E");
+        dir.write("ROM.ODD", "O");
+        std::filesystem::create_directory(dir.path() / "DIR");
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + cannot_open(c.named));
+        expect_files(dir, {{"DIR", ""}, {"ROM.EVN", "E"}, {"ROM.ODD", "O"}});
+    }
+}
+
+TEST(laneknit_tool, lane_sizes_give_exact_output_progress_and_summary)
+{
+    struct row {
+        std::size_t even_size;
+        std::size_t odd_size;
+        const char *last_display;
+        const char *count_text;
+    };
+    const std::vector<row> rows = {
+        {0, 0, "\r\t\r0000", "0 (0x0)"},
+        {1, 1, "\r\t\r0000", "1 (0x1)"},
+        {256, 256, "\r\t\r0100", "256 (0x100)"},
+        {3, 2, "\r\t\r0000", "2 (0x2)"},
+        {2, 5, "\r\t\r0000", "2 (0x2)"},
+        {0, 3, "\r\t\r0000", "0 (0x0)"},
+        {4, 0, "\r\t\r0000", "0 (0x0)"},
+        {255, 300, "\r\t\r0000", "255 (0xFF)"},
+        {511, 512, "\r\t\r0100", "511 (0x1FF)"},
+        {1000, 513, "\r\t\r0200", "513 (0x201)"},
+        {65536, 65536, "\r\t\r10000", "65536 (0x10000)"},
+        {65537, 65537, "\r\t\r10000", "65537 (0x10001)"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(std::to_string(c.even_size) + "+" + std::to_string(c.odd_size));
+        temp_dir dir;
+        std::string even = kit::testing::random_bytes(c.even_size, 21);
+        std::string odd = kit::testing::random_bytes(c.odd_size, 22);
+        dir.write("ROM.EVN", even);
+        dir.write("ROM.ODD", odd);
+        tool_result r = dir.run(exe, {"ROM.EVN", "ROM.ODD"});
+        std::string displays = progress_through(std::min(c.even_size, c.odd_size));
+        EXPECT_EQ(displays.substr(displays.rfind('\r') - 2), c.last_display);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + displays + summary_of(c.count_text));
+        EXPECT_EQ(dir.read("ROM.BIN"), join_model(even, odd));
+    }
+}
+
+TEST(laneknit_tool, unequal_lanes_end_with_one_byte_of_the_longer)
+{
+    struct row {
+        std::string even;
+        std::string odd;
+        std::string out;
+    };
+    const std::vector<row> rows = {
+        {"ace", "bd", "abcde"},
+        {"ac", "bdEFG", "abcdE"},
+        {"", "xyz", "x"},
+        {"wxyz", "", "w"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.even + "+" + c.odd);
+        temp_dir dir;
+        dir.write("ROM.EVN", c.even);
+        dir.write("ROM.ODD", c.odd);
+        tool_result r = dir.run(exe, {"ROM.EVN", "ROM.ODD"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, join_err(c.even.size(), c.odd.size()));
+        EXPECT_EQ(dir.read("ROM.BIN"), c.out);
+    }
+}
+
+TEST(laneknit_tool, control_bytes_and_ff_are_data_anywhere_and_last)
+{
+    const std::string tricky("\x00\x0A\x0D\x1A\xFF", 5);
+    struct row {
+        std::string even;
+        std::string odd;
+    };
+    std::vector<row> rows = {{tricky, tricky}, {"\x1A", "\x1A"}, {"\xFF\xFF", "\xFF"}};
+    for (char b : tricky) {
+        rows.push_back({tricky + b, std::string("\x1A\x0D\x0A\x00\xFF", 5) + b});
+        rows.push_back({"AB" + std::string(1, b), "C" + std::string(1, b)});  // even byte last
+        rows.push_back({"A", "X" + std::string(1, b)});                       // odd byte last
+    }
+    for (const row &c : rows) {
+        SCOPED_TRACE(::testing::PrintToString(c.even) + "+" + ::testing::PrintToString(c.odd));
+        temp_dir dir;
+        dir.write("ROM.EVN", c.even);
+        dir.write("ROM.ODD", c.odd);
+        tool_result r = dir.run(exe, {"ROM.EVN", "ROM.ODD"});
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, join_err(c.even.size(), c.odd.size()));
+        EXPECT_EQ(dir.read("ROM.BIN"), join_model(c.even, c.odd));
+    }
+}
+
+TEST(laneknit_tool, output_name_follows_the_arguments)
+{
+    const std::string long_base(200, 'L');
+    struct row {
+        std::vector<std::string> args;
+        std::string even_path;  // where the even file lies on this host
+        std::string output;
+        std::vector<std::string> names;  // the directory afterwards
+    };
+    const std::vector<row> rows = {
+        {{"ROM.EVN", "O.DAT"}, "ROM.EVN", "ROM.BIN", {"O.DAT", "ROM.BIN", "ROM.EVN"}},
+        {{"LOW", "O.DAT"}, "LOW", "LOW.BIN", {"LOW", "LOW.BIN", "O.DAT"}},
+        {{"A.B.C", "O.DAT"}, "A.B.C", "A.BIN", {"A.B.C", "A.BIN", "O.DAT"}},
+        // The first "." of the whole name counts, in a directory part too.
+        {{"OLD.DIR\\ROM.EVN", "O.DAT"}, "OLD.DIR/ROM.EVN", "OLD.BIN",
+         {"O.DAT", "OLD.BIN", "OLD.DIR"}},
+        // No options: a leading "-" is part of a name.
+        {{"-LOW", "O.DAT"}, "-LOW", "-LOW.BIN", {"-LOW", "-LOW.BIN", "O.DAT"}},
+        {{"ROM.EVN", "O.DAT", "OUT.IMG"}, "ROM.EVN", "OUT.IMG", {"O.DAT", "OUT.IMG", "ROM.EVN"}},
+        {{"ROM.EVN", "O.DAT", "OUT.IMG", "X.DAT", "Y.DAT"}, "ROM.EVN", "OUT.IMG",
+         {"O.DAT", "OUT.IMG", "ROM.EVN"}},
+        // Names of any length are used whole.
+        {{long_base + ".EVN", "O.DAT"}, long_base + ".EVN", long_base + ".BIN",
+         {long_base + ".BIN", long_base + ".EVN", "O.DAT"}},
+        {{"ROM.EVN", "O.DAT", long_base + ".IMG"}, "ROM.EVN", long_base + ".IMG",
+         {long_base + ".IMG", "O.DAT", "ROM.EVN"}},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(::testing::PrintToString(c.args));
+        temp_dir dir;
+        if (c.even_path.find('/') != std::string::npos)
+            std::filesystem::create_directory(dir.path() / "OLD.DIR");
+        dir.write(c.even_path, "HLO");
+        dir.write("O.DAT", "EL");
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.err, join_err(3, 2));
+        EXPECT_EQ(dir.read(c.output), "HELLO");
+        EXPECT_EQ(dir.names(), c.names);
+    }
+}
+
+TEST(laneknit_tool, the_same_file_as_both_lanes_doubles_every_byte)
+{
+    temp_dir dir;
+    const std::string bytes = kit::testing::random_bytes(777, 4);
+    dir.write("ROM.EVN", bytes);
+    tool_result r = dir.run(exe, {"ROM.EVN", "ROM.EVN", "OUT.BIN"});
+    std::string doubled;
+    for (char b : bytes)
+        doubled += std::string(2, b);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, join_err(777, 777));
+    EXPECT_EQ(dir.read("OUT.BIN"), doubled);
+    EXPECT_EQ(dir.read("ROM.EVN"), bytes);
+}
+
+// Outputs the host refuses, or that would cut an input: the message names
+// the refused output, and no input loses a byte.
+TEST(laneknit_tool, refused_output_leaves_both_inputs_whole)
+{
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        std::string refused;
+    };
+    const std::vector<row> rows = {
+        {"even_file_derives_its_own_name", {"ROM.BIN", "ROM.ODD"}, "ROM.BIN"},
+        {"output_named_as_even_file", {"ROM.BIN", "ROM.ODD", "ROM.BIN"}, "ROM.BIN"},
+        {"output_named_as_odd_file", {"ROM.BIN", "ROM.ODD", "ROM.ODD"}, "ROM.ODD"},
+        {"output_names_odd_file_by_another_path", {"ROM.BIN", "ROM.ODD", "SUB/../ROM.ODD"},
+         "SUB/../ROM.ODD"},
+        {"output_names_even_file_through_backslash", {"ROM.BIN", "ROM.ODD", "SUB\\..\\ROM.BIN"},
+         "SUB\\..\\ROM.BIN"},
+        {"output_is_a_link_to_odd_file", {"ROM.BIN", "ROM.ODD", "LINK.ODD"}, "LINK.ODD"},
+        {"derived_name_without_base", {"./ROM.BIN", "ROM.ODD"}, ".BIN"},
+        {"read_only_output", {"ROM.BIN", "ROM.ODD", "LOCKED.BIN"}, "LOCKED.BIN"},
+        {"output_is_a_directory", {"ROM.BIN", "ROM.ODD", "SUB"}, "SUB"},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        dir.write("ROM.BIN", "EVEN");
+        dir.write("ROM.ODD", "ODD");
+        dir.write("LOCKED.BIN", "OLD");
+        std::filesystem::permissions(dir.path() / "LOCKED.BIN",
+                                     std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+        std::filesystem::create_hard_link(dir.path() / "ROM.ODD", dir.path() / "LINK.ODD");
+        std::filesystem::create_directory(dir.path() / "SUB");
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, banner + cannot_open(c.refused));
+        expect_files(dir, {{"LINK.ODD", "ODD"},
+                           {"LOCKED.BIN", "OLD"},
+                           {"ROM.BIN", "EVEN"},
+                           {"ROM.ODD", "ODD"},
+                           {"SUB", ""}});
+    }
+}
+
+TEST(laneknit_tool, failing_writes_and_reads_end_with_status_1_and_no_summary)
+{
+    const std::string even = kit::testing::random_bytes(600, 6);
+    const std::string odd = kit::testing::random_bytes(500, 7);
+    struct row {
+        const char *name;
+        std::vector<std::string> args;
+        int status;
+        std::string err;
+        std::map<std::string, std::string> files;
+    };
+    const std::vector<row> rows = {
+        {"output_on_full_device", {"E.DAT", "O.DAT", "/dev/full"}, 1,
+         banner + progress_through(500) + write_error, {{"E.DAT", even}, {"O.DAT", odd}}},
+        // Readable to open, failing to read: the first pass's display comes
+        // before the read that fails.
+        {"even_file_fails_to_read", {"/proc/self/mem", "O.DAT", "OUT.BIN"}, 1,
+         banner + "\r\t\r0000" + read_error, {{"E.DAT", even}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
+        {"odd_file_fails_to_read", {"E.DAT", "/proc/self/mem", "OUT.BIN"}, 1,
+         banner + "\r\t\r0000" + read_error, {{"E.DAT", even}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
+        // The odd file is read also in the pass that meets the even file's
+        // end.
+        {"odd_file_fails_after_empty_even_file", {"EMPTY", "/proc/self/mem", "OUT.BIN"}, 1,
+         banner + "\r\t\r0000" + read_error,
+         {{"E.DAT", even}, {"EMPTY", ""}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
+        {"output_on_null_device", {"E.DAT", "O.DAT", "/dev/null"}, 0, join_err(600, 500),
+         {{"E.DAT", even}, {"O.DAT", odd}}},
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.name);
+        temp_dir dir;
+        dir.write("E.DAT", even);
+        dir.write("O.DAT", odd);
+        if (c.files.count("EMPTY"))
+            dir.write("EMPTY", "");
+        tool_result r = dir.run(exe, c.args);
+        EXPECT_EQ(r.status, c.status);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+        expect_files(dir, c.files);
+    }
+}
+
+TEST(laneknit_tool, write_failing_in_mid_merge_stops_before_the_summary)
+{
+    temp_dir dir;
+    dir.write("E.DAT", kit::testing::random_bytes(300000, 8));
+    dir.write("O.DAT", kit::testing::random_bytes(300000, 9));
+    tool_result r = dir.run(exe, {"E.DAT", "O.DAT", "/dev/full"});
+    EXPECT_EQ(r.status, 1);
+    ASSERT_GE(r.err.size(), banner.size() + 7 + write_error.size());
+    EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
+    EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
+    EXPECT_EQ(r.err.find(size_head), std::string::npos);
+}
+
+}  // namespace
