@@ -1,7 +1,8 @@
 #!/bin/sh
 # The example road, run in build/example so that the tree stays clean: hex
-# records to an image and back, checked against the image shipped beside
-# them at every step.
+# records to an image, the image to two byte lanes and back, to Intel HEX
+# and back, each step checked against the files shipped beside this script;
+# then the clean-up.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${KIT_BIN:-$here/../build/release/bin}" && pwd)
@@ -30,9 +31,23 @@ cmp DEMO.BIN "$here/DEMO.BIN"
 step recflat DEMO.HEX FROMHEX.BIN
 cmp FROMHEX.BIN "$here/DEMO.BIN"
 
-# The image back to Intel HEX, and that read back into the same bytes.
-step imgcast DEMO.BIN IMAGE.HEX
+# The image into the even and odd lanes of two 8-bit chips, and back.
+step lanefork DEMO.BIN
+cmp DEMO.EVN "$here/DEMO.EVN"
+cmp DEMO.ODD "$here/DEMO.ODD"
+step laneknit DEMO.EVN DEMO.ODD JOINED.BIN
+cmp JOINED.BIN "$here/DEMO.BIN"
+
+# The joined image to Intel HEX, and that read back into the same bytes.
+step imgcast JOINED.BIN IMAGE.HEX
 step recflat IMAGE.HEX AGAIN.BIN
 cmp AGAIN.BIN "$here/DEMO.BIN"
 
-echo "The road is done: every image matches examples/DEMO.BIN (files in build/example)."
+# Clean up everything the road made; hushrm says nothing.
+step hushrm '*.BIN' '*.EVN' '*.ODD' IMAGE.HEX
+echo "\$ ls"
+ls
+[ "$(ls)" = "DEMO.HEX
+DEMO.MOT" ]
+
+echo "The road is done: every image and lane matched the ones in examples/."
