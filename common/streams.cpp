@@ -362,6 +362,9 @@ void init_console()
     std_err.attach(2, stream_mode::text);
     std_out.set_flush_each_print(isatty(1) == 1);
     std_err.set_flush_each_print(isatty(2) == 1);
+    // A held-back progress display is drawn before any other text, on either
+    // stream, so that both on one terminal show in the documented order.
+    std_out.set_before_print(settle_progress);
     std_err.set_before_print(settle_progress);
 }
 

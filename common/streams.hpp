@@ -44,6 +44,7 @@ public:
 
     // Console streams write out after every print() call.
     void set_flush_each_print(bool on) { flush_each_print_ = on; }
+    bool flushes_each_print() const { return flush_each_print_; }
     // Called before every print(); the progress counter uses it to draw a
     // value it held back before any other text.
     void set_before_print(void (*hook)()) { before_print_ = hook; }

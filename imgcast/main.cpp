@@ -52,7 +52,7 @@ int next_file_argument(int argc, char **argv, int from)
 }
 
 // Collects many record lines and hands them to the text stream in one
-// write, which turns each line feed into CR LF.
+// call, which turns each line feed into CR LF.
 class record_writer {
 public:
     explicit record_writer(kit::stream &out) : out_(out) {}
@@ -77,7 +77,8 @@ public:
     // run leaves the records of everything read before it in the output.
     void hand_over()
     {
-        out_.write(lines_, used_);
+        if (used_ > 0)
+            out_.print({std::string_view(lines_, used_)});
         used_ = 0;
     }
 
@@ -92,6 +93,9 @@ private:
             hand_over();
         imgcast::format_hex_record(block, count, lines_ + used_);
         used_ += imgcast::hex_record_length(count);
+        // On a terminal each record line is a call of its own, shown at once.
+        if (out_.flushes_each_print())
+            hand_over();
     }
 
     kit::stream &out_;
