@@ -34,6 +34,13 @@ bool has_separator_after_first(std::string_view name)
     return found;
 }
 
+bool is_option_argument(std::string_view arg, std::string_view prefixes)
+{
+    if (arg.empty() || prefixes.find(arg[0]) == std::string_view::npos)
+        return false;
+    return !(arg[0] == '/' && has_separator_after_first(arg));
+}
+
 std::string host_path(std::string_view typed)
 {
     std::string path(typed);

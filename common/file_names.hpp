@@ -21,6 +21,10 @@ std::size_t last_separator(std::string_view name);
 // True when a separator stands anywhere after the first byte.
 bool has_separator_after_first(std::string_view name);
 
+// An option argument: its first byte is one of prefixes, but a "/" name that
+// holds another separator ("/dev/full", "//rom.mot") is a file on this host.
+bool is_option_argument(std::string_view arg, std::string_view prefixes);
+
 // The typed name with every separating "\" turned into "/".
 std::string host_path(std::string_view typed);
 

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "file_names.hpp"
+#include "sjis_text.hpp"
 
 namespace kit {
 namespace {
@@ -75,6 +76,11 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
     s.attach(fd, mode);
     s.exit_on_fault();
     return true;
+}
+
+void exit_cannot_open(std::string_view typed)
+{
+    exit_with({typed, text::cannot_open_tail}, 1);
 }
 
 }  // namespace kit

@@ -35,6 +35,10 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
 
+// Ends the run with "%s がｵｰﾌﾟﾝできない\n" and status 1, the message of
+// imgcast, lanefork and laneknit for a file that cannot be opened.
+[[noreturn]] void exit_cannot_open(std::string_view typed);
+
 }  // namespace kit
 
 #endif

@@ -19,14 +19,9 @@ namespace {
 kit::stream input;
 kit::stream output_file;
 
-// On this host "/dev/full" is a file name, not the option "dev/full".
 bool is_option(std::string_view arg)
 {
-    if (arg.empty())
-        return false;
-    if (arg[0] == '-')
-        return true;
-    return arg[0] == '/' && !kit::has_separator_after_first(arg);
+    return kit::is_option_argument(arg, "/-");
 }
 
 // Only the first option is read, wherever it stands; later ones are never
@@ -172,13 +167,13 @@ int main(int argc, char **argv)
         kit::exit_with(msg::no_input, 1);
     kit::file_id input_id;
     if (!kit::open_input(input, argv[input_arg], kit::stream_mode::binary, &input_id))
-        kit::exit_with({argv[input_arg], kit::text::cannot_open_tail}, 1);
+        kit::exit_cannot_open(argv[input_arg]);
 
     int output_arg = next_file_argument(argc, argv, input_arg + 1);
     kit::stream *out = &kit::std_out;
     if (output_arg < argc) {
         if (!kit::open_output(output_file, argv[output_arg], kit::stream_mode::text, {input_id}))
-            kit::exit_with({argv[output_arg], kit::text::cannot_open_tail}, 1);
+            kit::exit_cannot_open(argv[output_arg]);
         out = &output_file;
     } else {
         // Standard output carries the records: a full disk must not pass

@@ -29,11 +29,6 @@ void write_help()
         kit::std_err.print({line});
 }
 
-[[noreturn]] void cannot_open(std::string_view name)
-{
-    kit::exit_with({name, kit::text::cannot_open_tail}, 1);
-}
-
 // The lane's name as given, or derived from the input's name.  The base is
 // always the input, also when the even file is named.
 std::string lane_name(int argc, char **argv, int position, std::string_view ext)
@@ -46,9 +41,9 @@ void create_lane(kit::stream &lane, const std::string &name, bool derived,
                  std::initializer_list<kit::file_id> taken, kit::file_id *id = nullptr)
 {
     if (derived && !kit::derived_name_usable(name))
-        cannot_open(name);
+        kit::exit_cannot_open(name);
     if (!kit::open_output(lane, name, kit::stream_mode::binary, taken, id))
-        cannot_open(name);
+        kit::exit_cannot_open(name);
 }
 
 void print_size(std::string_view head, std::uint32_t count)
@@ -70,7 +65,7 @@ int main(int argc, char **argv)
 
     kit::file_id input_id;
     if (!kit::open_input(input, argv[1], kit::stream_mode::binary, &input_id))
-        cannot_open(argv[1]);
+        kit::exit_cannot_open(argv[1]);
     kit::file_id even_id;
     create_lane(even_file, lane_name(argc, argv, 2, ".EVN"), argc <= 2, {input_id}, &even_id);
     create_lane(odd_file, lane_name(argc, argv, 3, ".ODD"), argc <= 3, {input_id, even_id});

@@ -28,11 +28,6 @@ void write_help()
         kit::std_err.print({line});
 }
 
-[[noreturn]] void cannot_open(std::string_view name)
-{
-    kit::exit_with({name, kit::text::cannot_open_tail}, 1);
-}
-
 }  // namespace
 
 int main(int argc, char **argv)
@@ -47,17 +42,17 @@ int main(int argc, char **argv)
     kit::file_id even_id;
     kit::file_id odd_id;
     if (!kit::open_input(even_file, argv[1], kit::stream_mode::binary, &even_id))
-        cannot_open(argv[1]);
+        kit::exit_cannot_open(argv[1]);
     if (!kit::open_input(odd_file, argv[2], kit::stream_mode::binary, &odd_id))
-        cannot_open(argv[2]);
+        kit::exit_cannot_open(argv[2]);
     bool derived = argc <= 3;
     std::string output_name = derived ? kit::derived_name(argv[1], ".BIN") : std::string(argv[3]);
     if (derived && !kit::derived_name_usable(output_name))
-        cannot_open(output_name);
+        kit::exit_cannot_open(output_name);
     // Refused when it would empty an input: the even file ROM.BIN derives
     // its own name.
     if (!kit::open_output(output, output_name, kit::stream_mode::binary, {even_id, odd_id}))
-        cannot_open(output_name);
+        kit::exit_cannot_open(output_name);
 
     std::uint32_t pairs = laneknit::join_lanes(even_file, odd_file, output);
 

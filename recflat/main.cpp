@@ -31,10 +31,7 @@ constexpr int detection_lines = 10;
 
 bool is_option(std::string_view arg)
 {
-    if (arg.empty() || (arg[0] != '/' && arg[0] != '-' && arg[0] != ';'))
-        return false;
-    // On this host "/dev/full" and "/home/me/rom.mot" are file names.
-    return !(arg[0] == '/' && kit::has_separator_after_first(arg));
+    return kit::is_option_argument(arg, "/-;");
 }
 
 std::int32_t read_bias(int argc, char **argv)

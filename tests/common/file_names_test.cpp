@@ -93,6 +93,25 @@ TEST(has_separator_after_first, tells_paths_from_options)
     }
 }
 
+TEST(is_option_argument, takes_the_prefixes_but_not_absolute_names)
+{
+    struct option_case {
+        const char *arg;
+        const char *prefixes;
+        bool option;
+    };
+    const option_case cases[] = {
+        {"/10", "/-;", true},        {"-20", "/-;", true},        {";10", "/-;", true},
+        {";10", "/-", false},        {"/", "/-", true},           {"-", "/-", true},
+        {"/dev/full", "/-", false},  {"//rom.mot", "/-;", false}, {"-dir/x", "/-", true},
+        {"ROM.MOT", "/-;", false},   {"", "/-;", false},
+    };
+    for (const option_case &c : cases) {
+        SCOPED_TRACE(std::string(c.arg) + " with " + c.prefixes);
+        EXPECT_EQ(kit::is_option_argument(c.arg, c.prefixes), c.option);
+    }
+}
+
 TEST(host_path, turns_separating_backslashes_into_slashes)
 {
     struct path_case {
