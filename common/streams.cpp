@@ -60,11 +60,10 @@ void stream::attach(int fd, stream_mode mode)
     register_stream();
 }
 
-bool stream::ensure_buffer()
+void stream::ensure_buffer()
 {
     if (!buf_)
         buf_ = std::make_unique<unsigned char[]>(buffer_size);
-    return true;
 }
 
 void stream::read_fault()

@@ -85,7 +85,7 @@ public:
     bool write_failed() const { return write_failed_; }
 
 private:
-    bool ensure_buffer();
+    void ensure_buffer();
     bool refill();
     std::size_t translate_text(std::size_t raw_len, bool input_ended);
     bool write_buffer_out();
