@@ -9,8 +9,10 @@ void for_each_separator(std::string_view name, F f)
 {
     for (std::size_t i = 0; i < name.size(); ++i) {
         unsigned char c = static_cast<unsigned char>(name[i]);
-        if (is_sjis_lead(c)) {
-            ++i;  // the trail byte, even 0x5C, is part of the character
+        // Only 0x5C can hide as a trail byte.  "/" always separates: the
+        // UTF-8 name 試験/ROM.BIN ends its directory in a lead-range byte.
+        if (is_sjis_lead(c) && i + 1 < name.size() && name[i + 1] != '/') {
+            ++i;
             continue;
         }
         if (c == '/' || c == '\\')
@@ -50,7 +52,9 @@ std::string host_path(std::string_view typed)
 
 std::string derived_name(std::string_view typed, std::string_view ext)
 {
-    std::string name(typed.substr(0, typed.find('.')));
+    std::size_t sep = last_separator(typed);
+    std::size_t base = sep == std::string_view::npos ? 0 : sep + 1;
+    std::string name(typed.substr(0, typed.find('.', base)));
     name += ext;
     return name;
 }

@@ -14,8 +14,9 @@ constexpr bool is_sjis_lead(unsigned char c)
     return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
 }
 
-// Position of the last "/" or "\" that is a separator (a 0x5C that is the
-// second byte of a double-byte character is none), or npos.
+// Position of the last "/" or "\" that is a separator, or npos.  A 0x5C
+// that is the second byte of a double-byte character is none; "/" always
+// is one.
 std::size_t last_separator(std::string_view name);
 
 // True when a separator stands anywhere after the first byte.
@@ -28,9 +29,10 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes);
 // The typed name with every separating "\" turned into "/".
 std::string host_path(std::string_view typed);
 
-// The input's name with everything from its first "." on (in the whole
-// name, directory part included: batch files rely on that) replaced by ext,
-// or with ext appended when there is no ".".
+// The input's name with everything from the first "." of its last
+// component on replaced by ext, or with ext appended when that component
+// has no ".".  The directory part stays as typed, so the output lands
+// beside its input even under "V1.2/" or "./".
 std::string derived_name(std::string_view typed, std::string_view ext);
 
 // A derived name whose last component begins with "." (an empty base, as

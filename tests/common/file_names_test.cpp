@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t none = std::string::npos;
 
-TEST(derived_name, replaces_from_the_first_dot_of_the_whole_name)
+TEST(derived_name, replaces_from_the_first_dot_of_the_last_component)
 {
     struct name_case {
         const char *typed;
@@ -18,13 +18,23 @@ TEST(derived_name, replaces_from_the_first_dot_of_the_whole_name)
     const name_case cases[] = {
         {"A.MOT", ".BIN", "A.BIN"},
         {"ROM", ".BIN", "ROM.BIN"},
-        {"V1.2\\ROM.MOT", ".BIN", "V1.BIN"},
+        {"ROM.X.MOT", ".BIN", "ROM.BIN"},
+        {"V1.2\\ROM.MOT", ".BIN", "V1.2\\ROM.BIN"},
         {"A.B.C", ".EVN", "A.EVN"},
-        {"OLD.DIR\\ROM.BIN", ".EVN", "OLD.EVN"},
+        {"OLD.DIR\\ROM.BIN", ".EVN", "OLD.DIR\\ROM.EVN"},
+        {"fw-1.2/rom.s19", ".BIN", "fw-1.2/rom.BIN"},
+        {"/srv/fw.v2/rom.s19", ".BIN", "/srv/fw.v2/rom.BIN"},
+        {"/srv/fw.v2/rom", ".ODD", "/srv/fw.v2/rom.ODD"},
         {"dir/ROM", ".ODD", "dir/ROM.ODD"},
-        {"./ROM.MOT", ".BIN", ".BIN"},
+        {"./ROM.MOT", ".BIN", "./ROM.BIN"},
+        {"../ROM", ".EVN", "../ROM.EVN"},
+        {".MOT", ".BIN", ".BIN"},
+        {"sub/.hidden", ".BIN", "sub/.BIN"},
+        {"dir/", ".BIN", "dir/.BIN"},
         {"", ".BIN", ".BIN"},
         {"\x95\x5C.MOT", ".BIN", "\x95\x5C.BIN"},
+        {"\x95\x5C.D\\R.MOT", ".BIN", "\x95\x5C.D\\R.BIN"},
+        {"\xE8\xA9\xA6\xE9\xA8\x93/ROM.X", ".BIN", "\xE8\xA9\xA6\xE9\xA8\x93/ROM.BIN"},
     };
     for (const name_case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -39,9 +49,10 @@ TEST(derived_name_usable, refuses_a_last_component_that_begins_with_a_dot)
         bool usable;
     };
     const usable_case cases[] = {
-        {"./ROM.MOT", false}, {"../ROM.MOT", false}, {".\\ROM.MOT", false},
-        {"dir/.hidden", false}, {"", false},       {"dir/ROM", true},
-        {"ROM.MOT", true},    {"dir\\ROM", true},   {"\x95\x5C.MOT", true},
+        {".MOT", false},      {"dir/.hidden", false}, {"dir\\.X", false},
+        {"", false},          {"dir/", false},        {"./ROM.MOT", true},
+        {"../ROM.MOT", true}, {".\\ROM.MOT", true},   {"dir/ROM", true},
+        {"ROM.MOT", true},    {"dir\\ROM", true},     {"\x95\x5C.MOT", true},
     };
     for (const usable_case &c : cases) {
         SCOPED_TRACE(c.typed);
@@ -68,6 +79,8 @@ TEST(last_separator, skips_the_trail_byte_of_a_double_byte_character)
         {"\x81\x81\\", 2},       // a trail byte in the lead range starts nothing
         {"\xE0\x5C\xFC\x5C", none},
         {"\xB5\\", 1},           // half-width katakana is a single byte
+        {"\x95/", 1},             // "/" is never a trail byte
+        {"\xE8\xA9\xA6\xE9\xA8\x93/ROM.BIN", 6},  // UTF-8 試験/ROM.BIN
     };
     for (const sep_case &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.name));
@@ -124,6 +137,8 @@ TEST(host_path, turns_separating_backslashes_into_slashes)
         {"/dev/null", "/dev/null"},
         {"\x95\x5C.MOT", "\x95\x5C.MOT"},
         {"\x95\x5C\\X", "\x95\x5C/X"},
+        {"\x93\\X", "\x93\\X"},
+        {"\x93/X", "\x93/X"},
         {"", ""},
     };
     for (const path_case &c : cases) {

@@ -215,9 +215,10 @@ TEST(laneknit_tool, output_name_follows_the_arguments)
         {{"ROM.EVN", "O.DAT"}, "ROM.EVN", "ROM.BIN", {"O.DAT", "ROM.BIN", "ROM.EVN"}},
         {{"LOW", "O.DAT"}, "LOW", "LOW.BIN", {"LOW", "LOW.BIN", "O.DAT"}},
         {{"A.B.C", "O.DAT"}, "A.B.C", "A.BIN", {"A.B.C", "A.BIN", "O.DAT"}},
-        // The first "." of the whole name counts, in a directory part too.
-        {{"OLD.DIR\\ROM.EVN", "O.DAT"}, "OLD.DIR/ROM.EVN", "OLD.BIN",
-         {"O.DAT", "OLD.BIN", "OLD.DIR"}},
+        // The output lands beside the even file: a "." in a directory part
+        // is not the extension's.
+        {{"OLD.DIR\\ROM.EVN", "O.DAT"}, "OLD.DIR/ROM.EVN", "OLD.DIR/ROM.BIN", {"O.DAT", "OLD.DIR"}},
+        {{"./ROM.EVN", "O.DAT"}, "ROM.EVN", "ROM.BIN", {"O.DAT", "ROM.BIN", "ROM.EVN"}},
         // No options: a leading "-" is part of a name.
         {{"-LOW", "O.DAT"}, "-LOW", "-LOW.BIN", {"-LOW", "-LOW.BIN", "O.DAT"}},
         {{"ROM.EVN", "O.DAT", "OUT.IMG"}, "ROM.EVN", "OUT.IMG", {"O.DAT", "OUT.IMG", "ROM.EVN"}},
@@ -277,7 +278,8 @@ TEST(laneknit_tool, refused_output_leaves_both_inputs_whole)
         {"output_names_even_file_through_backslash", {"ROM.BIN", "ROM.ODD", "SUB\\..\\ROM.BIN"},
          "SUB\\..\\ROM.BIN"},
         {"output_is_a_link_to_odd_file", {"ROM.BIN", "ROM.ODD", "LINK.ODD"}, "LINK.ODD"},
-        {"derived_name_without_base", {"./ROM.BIN", "ROM.ODD"}, ".BIN"},
+        {"even_file_by_another_path_derives_its_own_name", {"./ROM.BIN", "ROM.ODD"}, "./ROM.BIN"},
+        {"derived_name_without_base", {"SUB/../.ODD", "ROM.ODD"}, "SUB/../.BIN"},
         {"read_only_output", {"ROM.BIN", "ROM.ODD", "LOCKED.BIN"}, "LOCKED.BIN"},
         {"output_is_a_directory", {"ROM.BIN", "ROM.ODD", "SUB"}, "SUB"},
     };
@@ -293,11 +295,13 @@ TEST(laneknit_tool, refused_output_leaves_both_inputs_whole)
                                          std::filesystem::perms::others_read);
         std::filesystem::create_hard_link(dir.path() / "ROM.ODD", dir.path() / "LINK.ODD");
         std::filesystem::create_directory(dir.path() / "SUB");
+        dir.write(".ODD", "ODD");
         tool_result r = dir.run(exe, c.args);
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.out, "");
         EXPECT_EQ(r.err, banner + cannot_open(c.refused));
-        expect_files(dir, {{"LINK.ODD", "ODD"},
+        expect_files(dir, {{".ODD", "ODD"},
+                           {"LINK.ODD", "ODD"},
                            {"LOCKED.BIN", "OLD"},
                            {"ROM.BIN", "EVEN"},
                            {"ROM.ODD", "ODD"},

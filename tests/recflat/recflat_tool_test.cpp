@@ -290,15 +290,41 @@ INSTANTIATE_TEST_SUITE_P(
                    ihex(0, 0, rec1) + ":00000001FF\n" + ihex(0x10, 0, rec2), {}, rec1 + rec2, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(recflat_test, derived_name_uses_the_first_dot_of_the_whole_name)
+// The image lands beside its input, named from the first "." of the last
+// component.
+TEST_F(recflat_test, derived_name_uses_the_first_dot_of_the_last_component)
 {
+    struct row {
+        std::string typed;
+        std::string input;  // where the input lies on this host
+        std::string image;
+    };
+    const std::vector<row> rows = {
+        {"V1.2\\ROM.MOT", "V1.2/ROM.MOT", "V1.2/ROM.BIN"},
+        {"fw-1.2/rom.s19", "fw-1.2/rom.s19", "fw-1.2/rom.BIN"},
+        {"./ROM.X.MOT", "ROM.X.MOT", "ROM.BIN"},
+        {"ROM", "ROM", "ROM.BIN"},
+    };
     ASSERT_EQ(mkdir((dir / "V1.2").c_str(), 0777), 0);
-    dir.write("V1.2/ROM.MOT", srec_file({{0, rec1}}));
-    dir.write("ROM", srec_file({{0, rec2}}));
-    EXPECT_EQ(run({"V1.2\\ROM.MOT"}).status, 0);
-    EXPECT_EQ(dir.read("V1.BIN"), rec1);
-    EXPECT_EQ(run({"ROM"}).status, 0);
-    EXPECT_EQ(dir.read("ROM.BIN"), rec2);
+    ASSERT_EQ(mkdir((dir / "fw-1.2").c_str(), 0777), 0);
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.typed);
+        dir.write(c.input, srec_file({{0, rec1}}));
+        EXPECT_EQ(run({c.typed}).status, 0);
+        EXPECT_EQ(dir.read(c.image), rec1);
+        std::filesystem::remove(dir.path() / c.image);
+        std::filesystem::remove(dir.path() / c.input);
+    }
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"V1.2", "fw-1.2"}));
+}
+
+TEST_F(recflat_test, derived_name_under_an_absolute_dotted_directory)
+{
+    ASSERT_EQ(mkdir((dir / "fw.v2").c_str(), 0777), 0);
+    dir.write("fw.v2/rom.s19", srec_file({{0, rec1}}));
+    EXPECT_EQ(run({dir / "fw.v2/rom.s19"}).status, 0);
+    EXPECT_EQ(dir.read("fw.v2/rom.BIN"), rec1);
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"fw.v2"});
 }
 
 TEST_F(recflat_test, long_names_are_used_whole)
@@ -409,12 +435,12 @@ TEST_F(recflat_test, never_overwrites_its_own_input)
 
 TEST_F(recflat_test, derived_name_with_an_empty_base_is_refused)
 {
-    dir.write("ROM.MOT", srec_file({{0, rec1}}));
-    tool_result r = run({"./ROM.MOT"});
+    dir.write(".MOT", srec_file({{0, rec1}}));
+    tool_result r = run({"./.MOT"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, says_srec);
-    EXPECT_EQ(r.err, banner + cannot_open(".BIN"));
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"ROM.MOT"});
+    EXPECT_EQ(r.err, banner + cannot_open("./.BIN"));
+    EXPECT_EQ(dir.names(), std::vector<std::string>{".MOT"});
 }
 
 TEST_F(recflat_test, full_disk_is_a_write_error)
