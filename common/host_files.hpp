@@ -2,9 +2,10 @@
 //
 // Reading fails for a missing or unreadable file and for a directory.
 // Writing fails for a directory, a file that cannot be created and a
-// read-only file (owner write bit clear, tested here so that it holds for
-// root too), and for a regular file that is one of the run's inputs: no tool
-// may empty its own input.  Devices open as devices.
+// read-only file of any kind (owner write bit clear, tested before the open
+// so that it holds for root too and a FIFO is not waited on), and for a
+// regular file that is one of the run's inputs: no tool may empty its own
+// input.  Devices open as devices.
 #ifndef KIT_HOST_FILES_HPP
 #define KIT_HOST_FILES_HPP
 
@@ -25,6 +26,12 @@ struct file_id {
     bool regular = false;
 };
 
+// Both regular and the same file.
+bool same_file(const file_id &a, const file_id &b);
+
+// The file an open descriptor is on (a standard stream, say).
+file_id file_id_of(int fd);
+
 // Opens the typed name for reading; the stream ends the process on a read
 // error.  False when the file cannot be opened.
 bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id = nullptr);
@@ -34,6 +41,11 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
 // is the same regular file as one of inputs (then nothing is cut).
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
+
+// True when two typed names name one regular file: the same file where
+// both exist, or the same name in the same directory where neither does
+// yet.  Devices are never the same file.
+bool names_same_file(std::string_view a, std::string_view b);
 
 // Ends the run with "%s がｵｰﾌﾟﾝできない\n" and status 1, the message of
 // imgcast, lanefork and laneknit for a file that cannot be opened.

@@ -1,8 +1,11 @@
 #include "streams.hpp"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 
@@ -56,7 +59,7 @@ void stream::attach(int fd, stream_mode mode)
     mode_ = mode;
     pos_ = len_ = 0;
     reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = false;
-    read_failed_ = write_failed_ = exit_on_fault_ = false;
+    read_failed_ = write_failed_ = exit_on_fault_ = dropped_ = false;
     register_stream();
 }
 
@@ -219,12 +222,38 @@ bool stream::rewind()
 
 // ---- writing ----
 
+namespace {
+
+// A descriptor left non-blocking by the parent process is waited on, not
+// taken for a failing one.
+void wait_until_writable(int fd)
+{
+    pollfd p = {fd, POLLOUT, 0};
+    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
 bool stream::write_raw(const unsigned char *src, std::size_t n)
 {
+    if (dropped_)
+        return true;
     while (n > 0) {
         ssize_t r = ::write(fd_, src, n);
         if (r < 0 && errno == EINTR)
             continue;
+        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            wait_until_writable(fd_);
+            continue;
+        }
+        // A console whose reader has gone only carried texts: they are
+        // dropped and the run goes on to complete its files.  A data stream
+        // (exit_on_fault) fails as any write does.
+        if (r < 0 && errno == EPIPE && !exit_on_fault_) {
+            dropped_ = true;
+            return true;
+        }
         if (r <= 0) {
             write_fault();
             return false;
@@ -355,8 +384,30 @@ bool stream::close()
 
 // ---- process ----
 
+namespace {
+
+// A closed standard descriptor gets /dev/null, so that the first file the
+// tool opens cannot take a console's number and receive its texts.
+void fill_closed_standard_descriptors()
+{
+    for (int fd = 0; fd <= 2; ++fd) {
+        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
+            continue;
+        // The lowest free number: this one, as the lower ones are open.
+        int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
+        if (null_fd != fd)
+            _exit(1);  // no safe place for the texts; nothing written yet
+    }
+}
+
+}  // namespace
+
 void init_console()
 {
+    fill_closed_standard_descriptors();
+    // A reader that goes away is a failed write (data) or a dropped console
+    // (texts), never a signal death: every status stays 0 or 1.
+    std::signal(SIGPIPE, SIG_IGN);
     std_out.attach(1, stream_mode::text);
     std_err.attach(2, stream_mode::text);
     std_out.set_flush_each_print(isatty(1) == 1);

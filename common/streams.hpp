@@ -109,6 +109,7 @@ private:
     bool write_failed_ = false;
     bool exit_on_fault_ = false;
     bool flush_each_print_ = false;
+    bool dropped_ = false;  // a console whose reader has gone
     void (*before_print_)() = nullptr;
 };
 
@@ -117,7 +118,10 @@ private:
 extern stream std_out;
 extern stream std_err;
 
-// Sets up std_out and std_err; every tool calls it first.
+// Sets up std_out and std_err; every tool calls it first, before it opens
+// any file.  A closed descriptor 0, 1 or 2 is given /dev/null, and SIGPIPE
+// is ignored: a console text stream whose reader has gone is dropped from
+// then on, a data stream that loses its reader fails as a write does.
 void init_console();
 
 // Writes out every open stream and ends the process with status.  Faults

@@ -1,7 +1,5 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
 // writing nothing but its help text.
-#include <csignal>
-
 #include "find_files.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
@@ -9,9 +7,6 @@
 int main(int argc, char **argv)
 {
     namespace msg = hushrm::msg;
-    // The status is 0 in every case; a closed pipe on standard output must
-    // not turn the help text into a signal death.
-    std::signal(SIGPIPE, SIG_IGN);
     kit::init_console();
     if (argc < 2) {
         kit::std_out.print({msg::banner, kit::text::heading_function, msg::help_function,

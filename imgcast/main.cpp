@@ -177,8 +177,11 @@ int main(int argc, char **argv)
         out = &output_file;
     } else {
         // Standard output carries the records: a full disk must not pass
-        // for success.
+        // for success, nor may the records go into the input they are made
+        // of ("imgcast ROM.BIN >> ROM.BIN" would feed on itself).
         kit::std_out.exit_on_fault();
+        if (kit::same_file(kit::file_id_of(kit::std_out.fd()), input_id))
+            kit::exit_with(kit::text::write_error, 1);
     }
 
     auto start = static_cast<std::uint32_t>(imgcast::record_address);

@@ -30,18 +30,22 @@ void write_help()
 }
 
 // The lane's name as given, or derived from the input's name.  The base is
-// always the input, also when the even file is named.
+// always the input, also when the even file is named.  A derived name with
+// an empty base is refused before anything is created.
 std::string lane_name(int argc, char **argv, int position, std::string_view ext)
 {
-    return argc > position ? std::string(argv[position]) : kit::derived_name(argv[1], ext);
+    if (argc > position)
+        return argv[position];
+    std::string name = kit::derived_name(argv[1], ext);
+    if (!kit::derived_name_usable(name))
+        kit::exit_cannot_open(name);
+    return name;
 }
 
 // Refuses what would cut an input or the other lane, before cutting anything.
-void create_lane(kit::stream &lane, const std::string &name, bool derived,
+void create_lane(kit::stream &lane, const std::string &name,
                  std::initializer_list<kit::file_id> taken, kit::file_id *id = nullptr)
 {
-    if (derived && !kit::derived_name_usable(name))
-        kit::exit_cannot_open(name);
     if (!kit::open_output(lane, name, kit::stream_mode::binary, taken, id))
         kit::exit_cannot_open(name);
 }
@@ -66,9 +70,15 @@ int main(int argc, char **argv)
     kit::file_id input_id;
     if (!kit::open_input(input, argv[1], kit::stream_mode::binary, &input_id))
         kit::exit_cannot_open(argv[1]);
+    std::string even_name = lane_name(argc, argv, 2, ".EVN");
+    std::string odd_name = lane_name(argc, argv, 3, ".ODD");
+    // Checked by name before either lane is opened: opening the even lane
+    // would already cut the file both names share.
+    if (kit::names_same_file(even_name, odd_name))
+        kit::exit_cannot_open(odd_name);
     kit::file_id even_id;
-    create_lane(even_file, lane_name(argc, argv, 2, ".EVN"), argc <= 2, {input_id}, &even_id);
-    create_lane(odd_file, lane_name(argc, argv, 3, ".ODD"), argc <= 3, {input_id, even_id});
+    create_lane(even_file, even_name, {input_id}, &even_id);
+    create_lane(odd_file, odd_name, {input_id, even_id});
 
     lanefork::lane_counts counts = lanefork::split_lanes(input, even_file, odd_file);
 

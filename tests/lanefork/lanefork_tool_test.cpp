@@ -199,11 +199,13 @@ TEST(lanefork_tool, lane_names_follow_the_arguments)
         {{"ROM.BIN"}, "ROM.BIN", "ROM.EVN", "ROM.ODD", {"ROM.BIN", "ROM.EVN", "ROM.ODD"}},
         {{"ROM"}, "ROM", "ROM.EVN", "ROM.ODD", {"ROM", "ROM.EVN", "ROM.ODD"}},
         {{"A.B.C"}, "A.B.C", "A.EVN", "A.ODD", {"A.B.C", "A.EVN", "A.ODD"}},
-        // The first "." of the whole name counts, in a directory part too.
-        {{"OLD.DIR\\ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.EVN", "OLD.ODD",
-         {"OLD.DIR", "OLD.EVN", "OLD.ODD"}},
-        {{"OLD.DIR/ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.EVN", "OLD.ODD",
-         {"OLD.DIR", "OLD.EVN", "OLD.ODD"}},
+        // The lanes land beside the input: a "." in a directory part is not
+        // the extension's.
+        {{"OLD.DIR\\ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.DIR/ROM.EVN", "OLD.DIR/ROM.ODD",
+         {"OLD.DIR"}},
+        {{"OLD.DIR/ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.DIR/ROM.EVN", "OLD.DIR/ROM.ODD",
+         {"OLD.DIR"}},
+        {{"./ROM.BIN"}, "ROM.BIN", "ROM.EVN", "ROM.ODD", {"ROM.BIN", "ROM.EVN", "ROM.ODD"}},
         // No options: a leading "-" is part of a name.
         {{"-ROM.BIN"}, "-ROM.BIN", "-ROM.EVN", "-ROM.ODD", {"-ROM.BIN", "-ROM.EVN", "-ROM.ODD"}},
         // The odd name still comes from the input's.
@@ -276,19 +278,36 @@ TEST(lanefork_tool, refused_lanes_leave_every_input_whole)
              std::filesystem::create_hard_link(dir.path() / "ROM.BIN", dir.path() / "LINK.BIN");
          },
          {"ROM.BIN", "LINK.BIN"}, "LINK.BIN", {{"LINK.BIN", in}, {"ROM.BIN", in}}},
+        // odd == even is refused before either lane is opened, so neither
+        // is created and an existing one keeps its bytes.
         {"odd_named_as_even", with({{"ROM.BIN", in}}), {"ROM.BIN", "X.DAT", "X.DAT"}, "X.DAT",
-         {{"ROM.BIN", in}, {"X.DAT", ""}}},
+         {{"ROM.BIN", in}}},
+        {"odd_named_as_existing_even", with({{"ROM.BIN", in}, {"keep.evn", "KEEP"}}),
+         {"ROM.BIN", "keep.evn", "keep.evn"}, "keep.evn", {{"ROM.BIN", in}, {"keep.evn", "KEEP"}}},
         {"odd_names_even_through_backslash",
          [&](const temp_dir &dir) {
              dir.write("ROM.BIN", in);
              std::filesystem::create_directory(dir.path() / "SUB");
          },
-         {"ROM.BIN", "SUB/X.DAT", "SUB\\X.DAT"}, "SUB\\X.DAT",
-         {{"ROM.BIN", in}, {"SUB/X.DAT", ""}}},
-        {"derived_even_name_without_base", with({{"ROM.BIN", in}}), {"./ROM.BIN"}, ".EVN",
-         {{"ROM.BIN", in}}},
-        {"derived_odd_name_without_base", with({{"ROM.BIN", in}}), {"./ROM.BIN", "LOW.DAT"}, ".ODD",
-         {{"LOW.DAT", ""}, {"ROM.BIN", in}}},
+         {"ROM.BIN", "SUB/X.DAT", "SUB\\X.DAT"}, "SUB\\X.DAT", {{"ROM.BIN", in}, {"SUB", ""}}},
+        {"odd_names_even_through_another_path",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             std::filesystem::create_directory(dir.path() / "SUB");
+         },
+         {"ROM.BIN", "SUB/X.DAT", "SUB/../SUB/./X.DAT"}, "SUB/../SUB/./X.DAT",
+         {{"ROM.BIN", in}, {"SUB", ""}}},
+        {"odd_names_existing_even_through_a_link",
+         [&](const temp_dir &dir) {
+             dir.write("ROM.BIN", in);
+             dir.write("E.DAT", "KEEP");
+             std::filesystem::create_symlink("E.DAT", dir.path() / "O.DAT");
+         },
+         {"ROM.BIN", "E.DAT", "O.DAT"}, "O.DAT", {{"ROM.BIN", in}, {"E.DAT", "KEEP"}, {"O.DAT", "KEEP"}}},
+        {"derived_even_name_without_base", with({{".BIN", in}}), {".BIN"}, ".EVN",
+         {{".BIN", in}}},
+        {"derived_odd_name_without_base", with({{".BIN", in}}), {".BIN", "LOW.DAT"}, ".ODD",
+         {{".BIN", in}}},
         {"read_only_odd_file",
          [&](const temp_dir &dir) {
              dir.write("ROM.BIN", in);
