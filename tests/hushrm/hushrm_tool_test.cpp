@@ -37,6 +37,8 @@ const std::string help = console(
 
 // 表: its second byte is 0x5C.
 const std::string hyo = "\x95\x5C";
+// 試験 in UTF-8.
+const std::string shiken = "\xE8\xA9\xA6\xE9\xA8\x93";
 const std::string long_name = std::string(70, 'L') + ".BIN";
 
 // Ordinary writable files of the working directory.
@@ -75,6 +77,10 @@ void make_fixture(const temp_dir &dir)
     ASSERT_EQ(mkdir((dir / "\x95").c_str(), 0755), 0);
     dir.write("\x95/T.BIN", "in lead");
     dir.write("\x95/A.BIN", "in lead");
+    // A UTF-8 name whose last byte (0x93) is in the lead range.
+    ASSERT_EQ(mkdir((dir / shiken).c_str(), 0755), 0);
+    dir.write(shiken + "/ROM.BIN", "in shiken");
+    dir.write(shiken + "/ROM.HEX", "in shiken");
     // Directories that a drive designator taken as a host name would reach.
     for (const char *decoy : {"A:", "a:", "A:SUB", "C:", "AB:"}) {
         ASSERT_EQ(mkdir((dir / decoy).c_str(), 0755), 0);
@@ -164,6 +170,11 @@ INSTANTIATE_TEST_SUITE_P(
         // The backslash is the second byte of 表 here, not a way into the
         // directory named by the lead byte alone.
         delete_case{"lead_byte_takes_the_backslash", {"\x95\\A.*"}, {hyo + "A.BIN"}},
+        // "/" is never a second byte: it separates after a lead-range byte.
+        delete_case{"slash_after_lead_byte", {"\x95/T.BIN"}, {"\x95/T.BIN"}},
+        delete_case{"utf8_directory", {shiken + "/ROM.BIN"}, {shiken + "/ROM.BIN"}},
+        delete_case{"utf8_directory_wildcard", {shiken + "/*.*"},
+                    {shiken + "/ROM.BIN", shiken + "/ROM.HEX"}},
         delete_case{"drive", {"A:*.*"}, {}},
         delete_case{"drive_lower_case_name", {"a:ROM"}, {}},
         delete_case{"drive_and_directory", {"A:SUB\\*.*"}, {}},
@@ -199,7 +210,7 @@ TEST(hushrm_help, without_arguments_on_standard_output)
 
 TEST(hushrm_help, a_full_disk_is_not_reported)
 {
-    tool_result r = kit::testing::run_tool(exe, {}, {"", "/dev/full"});
+    tool_result r = kit::testing::run_tool(exe, {}, kit::testing::stdout_to("/dev/full"));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.status, 0);
 }

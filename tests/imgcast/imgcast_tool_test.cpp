@@ -364,7 +364,7 @@ TEST_P(imgcast_faults, end_with_status_1_and_no_summary)
     const fault_case &c = GetParam();
     temp_dir dir;
     dir.write("one.bin", "\x5A");
-    tool_result r = kit::testing::run_tool(exe, c.args, {dir.path().string(), c.stdout_file});
+    tool_result r = dir.run(exe, c.args, kit::testing::stdout_to(c.stdout_file));
     expect_result(r, 1, "", banner + c.err);
 }
 
@@ -386,7 +386,7 @@ TEST(imgcast_tool, full_output_in_the_middle_of_a_large_input)
          std::vector<std::pair<std::vector<std::string>, std::string>>{
              {{"big.bin"}, "/dev/full"}, {{"big.bin", "/dev/full"}, ""}}) {
         SCOPED_TRACE(stdout_file);
-        tool_result r = kit::testing::run_tool(exe, args, {dir.path().string(), stdout_file});
+        tool_result r = dir.run(exe, args, kit::testing::stdout_to(stdout_file));
         EXPECT_EQ(r.status, 1);
         ASSERT_GT(r.err.size(), banner.size() + write_error.size());
         EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");

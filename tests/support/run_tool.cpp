@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,10 +30,14 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         if (opts.stdout_file.empty()) {
             dup2(out_pipe[1], 1);
         } else {
-            int fd = open(opts.stdout_file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+            int fd = open(opts.stdout_file.c_str(), opts.stdout_file_flags, 0666);
             dup2(fd, 1);
         }
         dup2(err_pipe[1], 2);
+        if (opts.stdout_nonblocking)
+            fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+        for (int fd : opts.closed)
+            close(fd);
         if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
             _exit(126);
         std::vector<char *> argv;
@@ -46,20 +51,36 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
     close(out_pipe[1]);
     close(err_pipe[1]);
     tool_result r;
+    if (opts.read_delay_ms > 0)
+        poll(nullptr, 0, opts.read_delay_ms);
     pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
     std::string *sinks[2] = {&r.out, &r.err};
+    const std::size_t limits[2] = {opts.stdout_limit, opts.stderr_limit};
     int open_count = 2;
     char buf[65536];
+    // A tool that hangs (waiting on a FIFO, say) is killed and fails its
+    // test rather than stalling the run.
+    int waited_ms = 0;
     while (open_count > 0) {
-        if (poll(fds, 2, -1) < 0)
+        int ready = poll(fds, 2, 100);
+        if (ready == 0 && (waited_ms += 100) >= opts.timeout_ms) {
+            kill(pid, SIGKILL);
+            for (pollfd &p : fds)
+                if (p.fd >= 0)
+                    close(p.fd);
+            break;
+        }
+        if (ready <= 0)
             continue;
         for (int i = 0; i < 2; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
-            ssize_t n = read(fds[i].fd, buf, sizeof buf);
+            std::size_t room = std::min(sizeof buf, limits[i] - sinks[i]->size());
+            ssize_t n = room > 0 ? read(fds[i].fd, buf, room) : 0;
             if (n > 0) {
                 sinks[i]->append(buf, static_cast<std::size_t>(n));
-            } else {
+            }
+            if (n <= 0 || sinks[i]->size() == limits[i]) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open_count;

@@ -3,6 +3,9 @@
 #ifndef KIT_TEST_RUN_TOOL_HPP
 #define KIT_TEST_RUN_TOOL_HPP
 
+#include <fcntl.h>
+
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -18,7 +21,23 @@ struct tool_result {
 struct run_options {
     std::string cwd;          // empty: the current directory
     std::string stdout_file;  // non-empty: standard output goes there (e.g. /dev/full)
+    int stdout_file_flags = O_WRONLY | O_CREAT | O_TRUNC;  // O_APPEND for ">>"
+    std::vector<int> closed;  // standard descriptors the tool starts without
+    // A reader that goes away after this many bytes, as "| head -c N" does.
+    std::size_t stdout_limit = SIZE_MAX;
+    std::size_t stderr_limit = SIZE_MAX;
+    bool stdout_nonblocking = false;  // O_NONBLOCK on the pipe the tool writes
+    int read_delay_ms = 0;            // a slow reader: waits before reading
+    int timeout_ms = 60000;           // of silence, after which the tool is killed
 };
+
+// Standard output into a file (a device such as /dev/full, say).
+inline run_options stdout_to(const std::string &file)
+{
+    run_options opts;
+    opts.stdout_file = file;
+    return opts;
+}
 
 tool_result run_tool(const std::string &exe, const std::vector<std::string> &args,
                      const run_options &opts = {});
@@ -42,7 +61,15 @@ public:
 
     tool_result run(const std::string &exe, const std::vector<std::string> &args) const
     {
-        return run_tool(exe, args, {path_.string(), {}});
+        run_options opts;
+        opts.cwd = path_.string();
+        return run_tool(exe, args, opts);
+    }
+    tool_result run(const std::string &exe, const std::vector<std::string> &args,
+                    run_options opts) const
+    {
+        opts.cwd = path_.string();
+        return run_tool(exe, args, opts);
     }
 
 private:

@@ -1,0 +1,273 @@
+// Every tool as it meets the host's standard streams: closed descriptors,
+// readers that go away, non-blocking pipes, a standard output that is the
+// input, and outputs that are read-only devices or FIFOs.
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "expect_text.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using kit::testing::console;
+using kit::testing::run_options;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+
+const std::string write_error = "write error\r\n";
+
+// One S-record line at a 16-bit address.
+std::string srec(unsigned address, const std::string &data)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string bytes;
+    bytes += static_cast<char>(data.size() + 3);
+    bytes += static_cast<char>(address >> 8);
+    bytes += static_cast<char>(address & 0xFF);
+    bytes += data;
+    unsigned sum = 0;
+    std::string line = "S1";
+    for (unsigned char c : bytes) {
+        sum += c;
+        line += digits[c >> 4];
+        line += digits[c & 0xF];
+    }
+    unsigned check = ~sum & 0xFF;
+    return line + digits[check >> 4] + digits[check & 0xF] + "\r\n";
+}
+
+// What each run finds in its directory: an image, its lanes, S-records of
+// it, and a record file with a bad checksum after one good record.
+void write_fixtures(const temp_dir &dir)
+{
+    const std::string image = kit::testing::random_bytes(3000, 7);
+    dir.write("IN.BIN", image);
+    dir.write("IN.EVN", kit::testing::random_bytes(1500, 8));
+    dir.write("IN.ODD", kit::testing::random_bytes(1500, 9));
+    std::string mot;
+    for (unsigned at = 0; at < image.size(); at += 16)
+        mot += srec(0x100 + at, image.substr(at, 16));
+    dir.write("IN.MOT", mot + "S9030000FC\r\n");
+    std::string bad = srec(0, "AB");
+    bad[bad.size() - 3] ^= 1;
+    dir.write("BAD.MOT", srec(0x10, "GOOD") + bad);
+    dir.write("GONE.TMP", "x");
+}
+
+struct tool_case {
+    const char *name;
+    std::string exe;
+    std::vector<std::string> args;
+};
+
+const std::vector<tool_case> tool_cases = {
+    {"recflat", RECFLAT_PATH, {"IN.MOT", "OUT.BIN"}},
+    {"recflat_bad_record", RECFLAT_PATH, {"BAD.MOT", "OUT.BIN"}},
+    {"recflat_help", RECFLAT_PATH, {}},
+    {"imgcast_to_file", IMGCAST_PATH, {"IN.BIN", "OUT.HEX", "/8000"}},
+    {"imgcast_help", IMGCAST_PATH, {}},
+    {"lanefork", LANEFORK_PATH, {"IN.BIN", "C.EVN", "C.ODD"}},
+    {"laneknit", LANEKNIT_PATH, {"IN.EVN", "IN.ODD", "OUT.BIN"}},
+    {"hushrm", HUSHRM_PATH, {"*.TMP"}},
+    {"hushrm_help", HUSHRM_PATH, {}},
+};
+
+std::map<std::string, std::string> files_of(const temp_dir &dir)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string &name : dir.names())
+        files[name] = dir.read(name);
+    return files;
+}
+
+// A tool started with standard descriptors closed writes its files exactly
+// as with all three open, and what it would have said on the closed ones
+// goes nowhere, least of all into a file it opened.
+TEST(standard_streams, closed_descriptors_leave_files_exact)
+{
+    const std::vector<std::vector<int>> closings = {{0}, {1}, {2}, {1, 2}, {0, 1, 2}};
+    for (const tool_case &t : tool_cases) {
+        temp_dir open_dir;
+        write_fixtures(open_dir);
+        const tool_result normal = open_dir.run(t.exe, t.args);
+        const auto expected_files = files_of(open_dir);
+        for (const std::vector<int> &closed : closings) {
+            SCOPED_TRACE(std::string(t.name) + " closing " + ::testing::PrintToString(closed));
+            temp_dir dir;
+            write_fixtures(dir);
+            run_options opts;
+            opts.closed = closed;
+            const tool_result r = dir.run(t.exe, t.args, opts);
+            auto is_closed = [&](int fd) {
+                return std::find(closed.begin(), closed.end(), fd) != closed.end();
+            };
+            EXPECT_EQ(r.status, normal.status);
+            EXPECT_EQ(r.out, is_closed(1) ? "" : normal.out);
+            EXPECT_EQ(r.err, is_closed(2) ? "" : normal.err);
+            EXPECT_EQ(files_of(dir), expected_files);
+        }
+    }
+}
+
+// A reader that takes a few bytes of the texts and goes away: the
+// conversion goes on, its files are completed, the status is unchanged.
+TEST(standard_streams, texts_whose_reader_has_gone_are_dropped)
+{
+    struct row {
+        const char *name;
+        std::string exe;
+        std::vector<std::string> args;
+        bool on_stdout;
+    };
+    const std::vector<row> rows = {
+        {"recflat_stderr", RECFLAT_PATH, {"BIG.MOT", "OUT.BIN"}, false},
+        {"recflat_stdout", RECFLAT_PATH, {"BIG.MOT", "OUT.BIN"}, true},
+        {"imgcast_stderr", IMGCAST_PATH, {"BIG.BIN", "OUT.HEX"}, false},
+        {"lanefork_stderr", LANEFORK_PATH, {"BIG.BIN", "A.EVN", "A.ODD"}, false},
+        {"laneknit_stderr", LANEKNIT_PATH, {"BIG.BIN", "BIG.BIN", "OUT.BIN"}, false},
+        {"hushrm_help_stdout", HUSHRM_PATH, {}, true},
+    };
+    auto fixtures = [](const temp_dir &dir) {
+        // Enough progress displays to outlast any pipe buffer.
+        const std::string image = kit::testing::random_bytes(1 << 22, 11);
+        dir.write("BIG.BIN", image);
+        std::string mot;
+        for (unsigned at = 0; at < 0x40000; at += 16)
+            mot += srec(at & 0xFFFF, image.substr(at, 16));
+        dir.write("BIG.MOT", mot);
+    };
+    for (const row &c : rows) {
+        SCOPED_TRACE(c.name);
+        temp_dir open_dir;
+        fixtures(open_dir);
+        const tool_result normal = open_dir.run(c.exe, c.args);
+        temp_dir dir;
+        fixtures(dir);
+        run_options opts;
+        (c.on_stdout ? opts.stdout_limit : opts.stderr_limit) = 10;
+        const tool_result r = dir.run(c.exe, c.args, opts);
+        EXPECT_EQ(r.status, normal.status);
+        EXPECT_EQ(c.on_stdout ? r.out : r.err, (c.on_stdout ? normal.out : normal.err).substr(0, 10));
+        EXPECT_TRUE(files_of(dir) == files_of(open_dir));
+    }
+}
+
+// Records on standard output are data: a reader that goes away is a write
+// error, status 1, and no summary.
+TEST(standard_streams, records_whose_reader_has_gone_are_a_write_error)
+{
+    temp_dir dir;
+    const std::string image = kit::testing::random_bytes(1 << 20, 12);
+    dir.write("BIG.BIN", image);
+    const tool_result whole = dir.run(IMGCAST_PATH, {"BIG.BIN"});
+    run_options opts;
+    opts.stdout_limit = 100;
+    const tool_result r = dir.run(IMGCAST_PATH, {"BIG.BIN"}, opts);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, whole.out.substr(0, 100));
+    ASSERT_GT(r.err.size(), write_error.size());
+    EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
+    EXPECT_EQ(r.err.find(console("\r入力ﾌｧｲﾙｻｲｽﾞ")), std::string::npos);
+}
+
+// A non-blocking standard output with a slow reader: the tool waits for
+// room instead of failing.
+TEST(standard_streams, non_blocking_output_waits_for_its_reader)
+{
+    temp_dir dir;
+    dir.write("BIG.BIN", kit::testing::random_bytes(1 << 20, 13));
+    const tool_result whole = dir.run(IMGCAST_PATH, {"BIG.BIN"});
+    ASSERT_EQ(whole.status, 0);
+    run_options opts;
+    opts.stdout_nonblocking = true;
+    opts.read_delay_ms = 300;
+    const tool_result r = dir.run(IMGCAST_PATH, {"BIG.BIN"}, opts);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.out == whole.out);
+    EXPECT_EQ(r.err, whole.err);
+}
+
+// "imgcast AP.BIN >> AP.BIN" and "1<> AP.BIN" would read back their own
+// records: refused before anything is written.
+TEST(standard_streams, imgcast_refuses_its_input_as_standard_output)
+{
+    const std::vector<int> flags = {O_WRONLY | O_APPEND, O_RDWR};
+    for (int f : flags) {
+        SCOPED_TRACE(f);
+        temp_dir dir;
+        const std::string image = kit::testing::random_bytes(100, 14);
+        dir.write("AP.BIN", image);
+        dir.write("LINK.BIN", "");
+        std::filesystem::remove(dir.path() / "LINK.BIN");
+        std::filesystem::create_hard_link(dir.path() / "AP.BIN", dir.path() / "LINK.BIN");
+        for (const char *typed : {"AP.BIN", "LINK.BIN"}) {
+            run_options opts;
+            opts.stdout_file = dir / "AP.BIN";
+            opts.stdout_file_flags = f;
+            const tool_result r = dir.run(IMGCAST_PATH, {typed}, opts);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.err, "IMGCAST Version 1.2\r\n" + write_error);
+            EXPECT_EQ(dir.read("AP.BIN"), image);
+        }
+    }
+}
+
+// Read-only outputs of every kind are refused at once, also for root: a
+// FIFO is not waited on, a device is not written.
+TEST(standard_streams, read_only_fifo_and_device_outputs_are_refused)
+{
+    struct row {
+        const char *name;
+        std::string exe;
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const std::string imgcast_tail = console(" がｵｰﾌﾟﾝできない\n");
+    const std::vector<row> rows = {
+        {"recflat", RECFLAT_PATH, {"IN.MOT", "LOCKED"},
+         console(" モトローラＳフォーマットファイルのようです．\n")},
+        {"imgcast", IMGCAST_PATH, {"IN.BIN", "LOCKED"}, ""},
+        {"lanefork_even", LANEFORK_PATH, {"IN.BIN", "LOCKED", "O.DAT"}, ""},
+        {"lanefork_odd", LANEFORK_PATH, {"IN.BIN", "E.DAT", "LOCKED"}, ""},
+        {"laneknit", LANEKNIT_PATH, {"IN.EVN", "IN.ODD", "LOCKED"}, ""},
+    };
+    struct kind {
+        const char *name;
+        bool make(const std::string &path) const
+        {
+            if (std::string(name) == "fifo")
+                return mkfifo(path.c_str(), 0444) == 0;
+            // The null device, read-only; only root may make it.
+            return mknod(path.c_str(), S_IFCHR | 0444, makedev(1, 3)) == 0;
+        }
+    };
+    for (const kind k : {kind{"fifo"}, kind{"device"}}) {
+        for (const row &c : rows) {
+            SCOPED_TRACE(std::string(c.name) + " on a read-only " + k.name);
+            temp_dir dir;
+            write_fixtures(dir);
+            if (!k.make(dir / "LOCKED")) {
+                ASSERT_STREQ(k.name, "device");  // a FIFO anyone can make
+                GTEST_SKIP() << "making a device needs root";
+            }
+            chmod((dir / "LOCKED").c_str(), 0444);  // whatever the umask left
+            const tool_result r = dir.run(c.exe, c.args);
+            EXPECT_EQ(r.status, 1);
+            EXPECT_EQ(r.out, c.message);
+            const std::string tail = c.exe == RECFLAT_PATH ? console(" のファイルが開けない\n")
+                                                           : imgcast_tail;
+            EXPECT_TRUE(r.err.ends_with("LOCKED" + tail)) << r.err;
+            EXPECT_FALSE(dir.exists("O.DAT"));
+            EXPECT_FALSE(dir.exists("OUT.HEX"));
+        }
+    }
+}
+
+}  // namespace
