@@ -95,6 +95,37 @@ std::vector<decoder_case> decoder_cases()
     };
 }
 
+// Every pair of bytes through hex_pairs, which both decoders read all their
+// pairs with: strict exactly when both are hex digits, with their value.
+int reference_digit(unsigned char c)
+{
+    static const char digits[] = "0123456789abcdef0123456789ABCDEF";
+    const void *at = std::memchr(digits, c, 32);
+    return at ? static_cast<int>((static_cast<const char *>(at) - digits) % 16) : -1;
+}
+
+TEST(hex_pairs, takes_exactly_two_hex_digits_as_a_pair)
+{
+    int wrong = 0;
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const char text[] = {static_cast<char>(first), static_cast<char>(second), '0', '0'};
+            hex_pairs pairs(text);
+            const std::uint8_t value = pairs.next();
+            const int high = reference_digit(static_cast<unsigned char>(first));
+            const int low = reference_digit(static_cast<unsigned char>(second));
+            const bool strict = high >= 0 && low >= 0;
+            bool right = pairs.all_strict() == strict && (!strict || value == (high << 4 | low));
+            // A good pair after a bad one does not make the field strict.
+            pairs.next();
+            right = right && pairs.all_strict() == strict;
+            if (!right && ++wrong <= 5)
+                ADD_FAILURE() << "pair " << std::hex << first << ' ' << second;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 class ihex_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(ihex_decoder, decodes_one_line)
