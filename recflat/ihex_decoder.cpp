@@ -9,13 +9,49 @@ namespace {
 
 constexpr std::size_t data_column = 9;  // behind ":", count, address, type
 constexpr int data_record = 0x00;
+constexpr int extended_segment_address = 0x02;
+constexpr int extended_linear_address = 0x04;
+constexpr int address_record_count = 2;  // the 16-bit value of a 02 or 04
+
+bool is_extended_address(int type)
+{
+    return type == extended_segment_address || type == extended_linear_address;
+}
+
+// Reads the count data pairs and the checksum pair behind the header into
+// stored and checks them; header_sum is the sum of the header's bytes.
+record_fault read_checked_pairs(hex_pairs &pairs, std::size_t length, int count, unsigned header_sum,
+                                unsigned char *stored)
+{
+    // Data bytes and the checksum byte: at most 256 of them.
+    const int stored_count = count + 1;
+    if (length < data_column + 2 * static_cast<std::size_t>(stored_count))
+        return record_fault::data;
+    unsigned sum = header_sum;
+    for (int i = 0; i < stored_count; ++i) {
+        stored[i] = pairs.next();
+        sum += stored[i];
+    }
+    if (!pairs.all_strict())
+        return record_fault::data;
+    if ((sum & 0xFF) != 0)
+        return record_fault::checksum;
+    return record_fault::none;
+}
+
+// A segment base is a paragraph number, a linear base the upper 16 bits.
+std::uint32_t base_of(int type, unsigned value)
+{
+    return type == extended_segment_address ? value << 4 : value << 16;
+}
 
 }  // namespace
 
 // Pairs are strict, so the header's count, address and type are exactly
 // the pairs at columns 1-8 and need no formatted read: every pair, header
-// or data, is one table look-up.
-decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address)
+// or data, is two table look-ups.
+decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address,
+                         ihex_state *state)
 {
     if (line[0] != ':')
         return {};
@@ -31,30 +67,35 @@ decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *
     const int type = pairs.next();
     if (!pairs.all_strict())
         return {0, record_fault::header};
-    // Other types are skipped without a checksum test.
-    if (type != data_record)
-        return {};
-    *record_address = address_high << 8 | address_low;
+    const auto header_sum = static_cast<unsigned>(count + address_high + address_low + type);
 
-    // Data bytes and the checksum byte: at most 256 of them.
-    const int stored = count + 1;
-    if (length < data_column + 2 * static_cast<std::size_t>(stored))
-        return {0, record_fault::data};
-    unsigned sum = static_cast<unsigned>(count + address_high + address_low + type);
-    for (int i = 0; i < stored; ++i) {
-        record[i] = pairs.next();
-        sum += record[i];
+    if (type == data_record) {
+        const auto own_address = static_cast<std::uint32_t>(address_high << 8 | address_low);
+        *record_address = static_cast<std::int32_t>(state->base + own_address);
+        const record_fault fault = read_checked_pairs(pairs, length, count, header_sum, record);
+        if (fault != record_fault::none)
+            return {0, fault};
+        return {static_cast<std::int16_t>(count), record_fault::none};
     }
-    if (!pairs.all_strict())
-        return {0, record_fault::data};
-    if ((sum & 0xFF) != 0)
-        return {0, record_fault::checksum};
-    return {static_cast<std::int16_t>(count), record_fault::none};
+
+    // Other types, and a 02 or 04 of another length, are skipped without a
+    // checksum test.
+    if (!is_extended_address(type) || count != address_record_count)
+        return {};
+    // The new base is taken only from a sound record: a damaged one must
+    // not move the data after it.
+    unsigned char value[address_record_count + 1];
+    const record_fault fault = read_checked_pairs(pairs, length, count, header_sum, value);
+    if (fault != record_fault::none)
+        return {0, fault};
+    state->base = base_of(type, static_cast<unsigned>(value[0] << 8 | value[1]));
+    return {};
 }
 
-std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address)
+std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address,
+                              ihex_state *state)
 {
-    const decoded_line decoded = decode_ihex(line, record, record_address);
+    const decoded_line decoded = decode_ihex(line, record, record_address, state);
     if (decoded.fault != record_fault::none)
         end_on_bad_record(decoded.fault, line);
     return decoded.count;

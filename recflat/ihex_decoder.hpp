@@ -8,13 +8,23 @@
 
 namespace recflat {
 
+// What the extended address records (types 02 and 04) read so far leave
+// for the data records after them.  The caller owns it and starts every
+// pass over a file with a fresh one, so a rewind also goes back to base 0.
+struct ihex_state {
+    std::uint32_t base = 0;  // added, wrapping, to each data record's address
+};
+
 // Decodes one NUL-terminated line (its LF still on it): the data bytes then
-// the checksum byte go to record, the address to *record_address.  Never
-// ends the process; a bad record comes back as a fault.
-decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address);
+// the checksum byte go to record, the address (the base plus the record's
+// own) to *record_address; an extended address record sets state->base.
+// Never ends the process; a bad record comes back as a fault.
+decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address,
+                         ihex_state *state);
 
 // As decode_ihex(), but a bad record ends the run with its message.
-std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address);
+std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address,
+                              ihex_state *state);
 
 }  // namespace recflat
 

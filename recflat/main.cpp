@@ -22,7 +22,9 @@ namespace {
 kit::stream input;
 kit::stream output;
 
-using line_decoder = std::int16_t (*)(const char *, unsigned char *, std::int32_t *);
+// Intel HEX lines leave an address base for the lines after them; the
+// driver keeps it, one for each pass.
+using line_decoder = std::int16_t (*)(const char *, unsigned char *, std::int32_t *, recflat::ihex_state *);
 
 // Longer than any valid record of either format (521 characters), so that
 // every one is read whole.
@@ -92,25 +94,34 @@ void report_format(char mark)
     kit::std_out.print({text});
 }
 
+// An S-record holds its whole address and needs no state.
+std::int16_t decode_srec_line_without_state(const char *line, unsigned char *record,
+                                            std::int32_t *record_address, recflat::ihex_state *)
+{
+    return recflat::decode_srec_line(line, record, record_address);
+}
+
 // Both passes; returns the number of bytes written to the image.
 std::uint32_t convert(line_decoder decode, std::int32_t bias)
 {
     char line[line_buffer_size];
     unsigned char record[recflat::record_buffer_size];
     bool first_record_seen = false;
+    recflat::ihex_state ihex;
     // Addresses and counts are 32-bit and wrap as such; kept unsigned so the
     // wrap is defined, compared as signed where the image needs it.
     std::uint32_t write_position = 0;
     std::uint32_t output_count = 0;
     while (input.read_line(line, sizeof line) > 0) {
         std::int32_t record_address = 0;
-        std::int16_t n = decode(line, record, &record_address);
+        std::int16_t n = decode(line, record, &record_address, &ihex);
         if (n <= 0)
             continue;
         if (!first_record_seen) {
             first_record_seen = true;
             write_position = static_cast<std::uint32_t>(record_address) - static_cast<std::uint32_t>(bias);
             input.rewind();
+            ihex = {};  // pass 2 reads the extended address records again
             continue;
         }
         // No seeking: a record below the write position is appended as is.
@@ -159,7 +170,8 @@ int main(int argc, char **argv)
     if (!kit::open_output(output, output_name, kit::stream_mode::binary, {input_id}))
         cannot_open(output_name);
 
-    std::uint32_t size = convert(mark == 'S' ? recflat::decode_srec_line : recflat::decode_ihex_line, bias);
+    const line_decoder decode = mark == 'S' ? decode_srec_line_without_state : recflat::decode_ihex_line;
+    std::uint32_t size = convert(decode, bias);
 
     input.close();
     output.close();

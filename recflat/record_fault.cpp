@@ -9,19 +9,6 @@ namespace recflat {
 
 namespace {
 
-// A digit's value, or 0xFF for anything that is not a hex digit.
-constexpr std::array<std::uint8_t, 256> hex_digit_value = [] {
-    std::array<std::uint8_t, 256> table{};
-    table.fill(0xFF);
-    for (int c = '0'; c <= '9'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-    return table;
-}();
-
 std::string_view fault_head(record_fault fault)
 {
     switch (fault) {
@@ -35,18 +22,6 @@ std::string_view fault_head(record_fault fault)
 }
 
 }  // namespace
-
-constexpr std::array<std::uint16_t, 65536> hex_pair_value = [] {
-    std::array<std::uint16_t, 65536> table{};
-    for (unsigned first = 0; first < 256; ++first)
-        for (unsigned second = 0; second < 256; ++second) {
-            const unsigned high = hex_digit_value[first];
-            const unsigned low = hex_digit_value[second];
-            table[first | second << 8] =
-                static_cast<std::uint16_t>(high > 0xF || low > 0xF ? not_a_pair : high << 4 | low);
-        }
-    return table;
-}();
 
 void end_on_bad_record(record_fault fault, const char *line)
 {

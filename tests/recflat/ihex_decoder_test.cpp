@@ -64,8 +64,10 @@ std::vector<decoder_case> decoder_cases()
 
         // Other types: skipped, no checksum test, but columns 1-8 are hex.
         {"end_of_file", ":00000001FF\n", 0, none, "", untouched_address},
-        {"type_04_bad_checksum", ":020000040001F8\n", 0, none, "", untouched_address},
-        {"type_02_not_hex_after_header", ":02000002zz\n", 0, none, "", untouched_address},
+        {"type_03_bad_checksum", ":0400000300001000E8\n", 0, none, "", untouched_address},
+        {"type_05_bad_checksum", ":04000005080001F1FC\n", 0, none, "", untouched_address},
+        {"type_04_count_04", ":0400000400010000F7\n", 0, none, "", untouched_address},
+        {"type_02_count_01_not_hex", ":01000002zz\n", 0, none, "", untouched_address},
         {"type_01_not_hex_address", ":0000G001FF\n", 0, header, "", untouched_address},
         {"type_01_blank_in_type", ":000000 1FF\n", 0, header, "", untouched_address},
         {"type_04_sign_in_count", ":+2000040001F9\n", 0, header, "", untouched_address},
@@ -92,37 +94,210 @@ std::vector<decoder_case> decoder_cases()
         {"data_missing", ":0201000041\n", 0, data, "", 0x100},
         {"bad_checksum", ":0100000041BF\n", 0, checksum, "", 0},
         {"bad_checksum_count_00", ":00123400BB\n", 0, checksum, "", 0x1234},
+
+        // Extended address records are checked as data records are, and
+        // store nothing in the record buffer.
+        {"type_04_bad_checksum", ":020000040001F8\n", 0, checksum, "", untouched_address},
+        {"type_02_bad_checksum", ":020000021000ED\n", 0, checksum, "", untouched_address},
+        {"type_02_not_hex_after_header", ":02000002zz\n", 0, data, "", untouched_address},
+        {"type_04_value_5g", ":020000045G00A5\n", 0, data, "", untouched_address},
+        {"type_04_value_blank", ":02000004 800F2\n", 0, data, "", untouched_address},
+        {"type_02_shift_jis_byte", ":02000002\x82" "000EC\n", 0, data, "", untouched_address},
+        {"type_04_checksum_missing", ":020000040800\n", 0, data, "", untouched_address},
+        {"type_04_checksum_cut_at_lf", ":020000040800F\n", 0, data, "", untouched_address},
+        {"type_04_value_missing", ":0200000408\n", 0, data, "", untouched_address},
     };
+}
+
+// The state each row's lines go through; expect_decoded() takes a plain
+// function, so the rows' decoder reaches it here.
+ihex_state row_state;
+
+decoded_line decode_with_row_state(const char *line, unsigned char *record, std::int32_t *record_address)
+{
+    return decode_ihex(line, record, record_address, &row_state);
+}
+
+// Every pair of bytes through hex_pairs, which both decoders read all their
+// pairs with: strict exactly when both are hex digits, with their value.
+int reference_digit(unsigned char c)
+{
+    static const char digits[] = "0123456789abcdef0123456789ABCDEF";
+    const void *at = std::memchr(digits, c, 32);
+    return at ? static_cast<int>((static_cast<const char *>(at) - digits) % 16) : -1;
+}
+
+TEST(hex_pairs, takes_exactly_two_hex_digits_as_a_pair)
+{
+    int wrong = 0;
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const char text[] = {static_cast<char>(first), static_cast<char>(second), '0', '0'};
+            hex_pairs pairs(text);
+            const std::uint8_t value = pairs.next();
+            const int high = reference_digit(static_cast<unsigned char>(first));
+            const int low = reference_digit(static_cast<unsigned char>(second));
+            const bool strict = high >= 0 && low >= 0;
+            bool right = pairs.all_strict() == strict && (!strict || value == (high << 4 | low));
+            // A good pair after a bad one does not make the field strict.
+            pairs.next();
+            right = right && pairs.all_strict() == strict;
+            if (!right && ++wrong <= 5)
+                ADD_FAILURE() << "pair " << std::hex << first << ' ' << second;
+        }
+    }
+    EXPECT_EQ(wrong, 0);
 }
 
 class ihex_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(ihex_decoder, decodes_one_line)
 {
-    expect_decoded(decode_ihex, GetParam());
+    row_state = {};
+    expect_decoded(decode_with_row_state, GetParam());
+    // None of these lines is a sound extended address record.
+    EXPECT_EQ(row_state.base, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// Sound extended address records first, then one line: what it gives, and
+// the base it leaves.
+struct address_case {
+    std::vector<std::string> before;
+    decoder_case last;
+    std::uint32_t base;
+};
+
+void PrintTo(const address_case &c, std::ostream *os)
+{
+    *os << c.last.name;
+}
+
+const std::string linear_0800 = ":020000040800F2\n";
+const std::string linear_0801 = ":020000040801F1\n";
+const std::string segment_1000 = ":020000021000EC\n";
+const std::string data_at_0010 = ":0100100041AE\n";
+
+std::vector<address_case> address_cases()
+{
+    const auto none = record_fault::none;
+    const auto header = record_fault::header;
+    const auto data = record_fault::data;
+    const auto checksum = record_fault::checksum;
+    const std::int32_t untouched = untouched_address;
+    return {
+        // The base: a 02 value times 16, a 04 value times 65536.
+        {{}, {"segment", segment_1000, 0, none, "", untouched}, 0x10000},
+        {{}, {"segment_ffff", ":02000002FFFFFE\n", 0, none, "", untouched}, 0xFFFF0},
+        {{}, {"linear", linear_0800, 0, none, "", untouched}, 0x08000000},
+        {{}, {"linear_ffff", ":02000004FFFFFC\n", 0, none, "", untouched}, 0xFFFF0000},
+        {{}, {"linear_lower_case_no_lf", ":02000004abcd82", 0, none, "", untouched}, 0xABCD0000},
+        {{}, {"linear_address_field_ignored", ":020010040800E2\n", 0, none, "", untouched}, 0x08000000},
+        {{linear_0800}, {"later_linear_replaces", linear_0801, 0, none, "", untouched}, 0x08010000},
+        {{linear_0800}, {"linear_back_to_0", ":020000040000FA\n", 0, none, "", untouched}, 0},
+
+        // Data records get the base plus their own address, 32-bit wrapping.
+        {{segment_1000}, {"data_after_segment", data_at_0010, 1, none, "\x41\xAE", 0x10010}, 0x10000},
+        {{":02000002FFFFFE\n"},
+         {"data_at_ffff_after_segment_ffff", ":01FFFF0042BF\n", 1, none, "\x42\xBF", 0x10FFEF},
+         0xFFFF0},
+        {{linear_0800}, {"data_after_linear", data_at_0010, 1, none, "\x41\xAE", 0x08000010}, 0x08000000},
+        {{linear_0800, linear_0801}, {"data_after_two_linear", data_at_0010, 1, none, "\x41\xAE", 0x08010010},
+         0x08010000},
+        {{linear_0800, segment_1000}, {"segment_replaces_linear", data_at_0010, 1, none, "\x41\xAE", 0x10010},
+         0x10000},
+        {{segment_1000, linear_0800}, {"linear_replaces_segment", data_at_0010, 1, none, "\x41\xAE", 0x08000010},
+         0x08000000},
+        {{":0200000480007A\n"},
+         {"data_after_linear_8000_is_negative", data_at_0010, 1, none, "\x41\xAE", INT32_MIN + 0x10}, 0x80000000},
+        {{":02000004FFFFFC\n"}, {"data_wraps_to_negative", ":01FFF00042CE\n", 1, none, "\x42\xCE", -0x10},
+         0xFFFF0000},
+        {{linear_0800}, {"data_fault_after_linear", ":020000005G00F9\n", 0, data, "", 0x08000000}, 0x08000000},
+
+        // A damaged address record leaves the base as it was.
+        {{linear_0800}, {"damaged_linear_checksum", ":020000040801F2\n", 0, checksum, "", untouched}, 0x08000000},
+        {{linear_0800}, {"damaged_linear_pair", ":020000040G01F1\n", 0, data, "", untouched}, 0x08000000},
+        {{linear_0800}, {"damaged_linear_cut", ":0200000408\n", 0, data, "", untouched}, 0x08000000},
+        {{linear_0800}, {"damaged_linear_header", ":0200G0040800F2\n", 0, header, "", untouched}, 0x08000000},
+        {{linear_0800}, {"damaged_segment_checksum", ":020000021000ED\n", 0, checksum, "", untouched}, 0x08000000},
+
+        // Skipped: a 02 or 04 whose count is not 2, and types 03 and 05.
+        {{linear_0800}, {"linear_count_04", ":0400000400010000F7\n", 0, none, "", untouched}, 0x08000000},
+        {{linear_0800}, {"linear_count_01", ":0100000401FA\n", 0, none, "", untouched}, 0x08000000},
+        {{linear_0800}, {"linear_count_00", ":00000004FC\n", 0, none, "", untouched}, 0x08000000},
+        {{linear_0800}, {"segment_count_04_not_hex", ":04000002zz\n", 0, none, "", untouched}, 0x08000000},
+        {{linear_0800}, {"start_segment", ":0400000300001000E9\n", 0, none, "", untouched}, 0x08000000},
+        {{linear_0800}, {"start_linear", ":04000005080001F1FD\n", 0, none, "", untouched}, 0x08000000},
+    };
+}
+
+class ihex_extended_address : public ::testing::TestWithParam<address_case> {};
+
+TEST_P(ihex_extended_address, moves_the_data_after_it)
+{
+    const address_case &c = GetParam();
+    row_state = {};
+    for (const std::string &line : c.before) {
+        unsigned char record[record_buffer_size];
+        std::int32_t address = untouched_address;
+        const decoded_line decoded = decode_ihex(line.c_str(), record, &address, &row_state);
+        ASSERT_EQ(decoded.fault, record_fault::none) << line;
+        ASSERT_EQ(decoded.count, 0) << line;
+    }
+    expect_decoded(decode_with_row_state, c.last);
+    EXPECT_EQ(row_state.base, c.base);
+}
+
+INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(address_cases()),
+                         [](const auto &info) { return std::string(info.param.last.name); });
+
+// Each caller's state is its own: nothing of one pass is left for the next.
+TEST(ihex_state, is_the_callers_own)
+{
+    unsigned char record[record_buffer_size];
+    std::int32_t address = 0;
+    ihex_state first, second;
+    decode_ihex(linear_0800.c_str(), record, &address, &first);
+    decode_ihex(data_at_0010.c_str(), record, &address, &second);
+    EXPECT_EQ(address, 0x10);
+    decode_ihex(data_at_0010.c_str(), record, &address, &first);
+    EXPECT_EQ(address, 0x08000010);
+    EXPECT_EQ(second.base, 0u);
+}
+
 TEST(ihex_decoder_line, returns_the_count_of_a_good_record)
 {
     unsigned char record[record_buffer_size];
     std::int32_t address = 0;
-    EXPECT_EQ(decode_ihex_line(":020400001234B4\n", record, &address), 2);
-    EXPECT_EQ(address, 0x400);
+    ihex_state state{0x10000};
+    EXPECT_EQ(decode_ihex_line(":020400001234B4\n", record, &address, &state), 2);
+    EXPECT_EQ(address, 0x10400);
 }
 
 TEST(ihex_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
 {
-    EXPECT_EXIT(
-        {
-            kit::init_console();
-            unsigned char record[record_buffer_size];
-            std::int32_t address = 0;
-            decode_ihex_line(":020000005G00F9\n", record, &address);
-        },
-        ::testing::ExitedWithCode(1), "^data error = \":020000005G00F9\r\n\"\r\n$");
+    struct bad_line {
+        const char *line;
+        const char *expected_err;  // anchored: the whole of standard error
+    };
+    const bad_line cases[] = {
+        {":020000005G00F9\n", "^data error = \":020000005G00F9\r\n\"\r\n$"},
+        {":020000040801F2\n", "^checksum error = \":020000040801F2\r\n\"\r\n$"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.line);
+        EXPECT_EXIT(
+            {
+                kit::init_console();
+                unsigned char record[record_buffer_size];
+                std::int32_t address = 0;
+                ihex_state state;
+                decode_ihex_line(c.line, record, &address, &state);
+            },
+            ::testing::ExitedWithCode(1), c.expected_err);
+    }
 }
 
 }  // namespace

@@ -92,6 +92,35 @@ std::string ihex(unsigned address, unsigned type, const std::string &data)
     return line + hex_text((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
 }
 
+// An Intel HEX extended address record: type 02 (segment, value times 16)
+// or 04 (linear, value times 65536).
+std::string ihex_base(unsigned type, unsigned value)
+{
+    return ihex(0, type, std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
+}
+
+const std::string ihex_end = ":00000001FF\n";
+
+// Blocks at full 32-bit addresses as 16-byte data records, with a type 04
+// record wherever the upper half changes.  Blocks start on 16-byte
+// boundaries, so no record runs over a 64 KiB boundary.
+std::string ihex_linear_file(const std::vector<std::pair<unsigned long, std::string>> &blocks)
+{
+    std::string s;
+    unsigned long upper = ~0ul;
+    for (const auto &[address, data] : blocks) {
+        for (std::size_t i = 0; i < data.size(); i += 16) {
+            const unsigned long at = address + i;
+            if (at >> 16 != upper) {
+                upper = at >> 16;
+                s += ihex_base(4, static_cast<unsigned>(upper));
+            }
+            s += ihex(at & 0xFFFF, 0, data.substr(i, 16));
+        }
+    }
+    return s + ihex_end;
+}
+
 std::string srec_file(const std::vector<std::pair<unsigned long, std::string>> &records)
 {
     std::string s = "S00600004844521B\n";
@@ -287,7 +316,40 @@ INSTANTIATE_TEST_SUITE_P(
         image_case{"ffff0000_first", srec(3, 0xFFFF0000ul, rec1) + srec(3, 0xFFFF0020ul, rec2), {},
                    rec1 + ff(16) + rec2, ""},
         image_case{"ihex_end_record_does_not_stop",
-                   ihex(0, 0, rec1) + ":00000001FF\n" + ihex(0x10, 0, rec2), {}, rec1 + rec2, ""}),
+                   ihex(0, 0, rec1) + ":00000001FF\n" + ihex(0x10, 0, rec2), {}, rec1 + rec2, ""},
+        image_case{"one_byte_gap", "S1040000AA51\nS1040002BB3E\n", {}, "\xAA\xFF\xBB", ""},
+
+        // Extended address records: the base plus each record's address.
+        image_case{"ihex_linear_gap_across_64k",
+                   ihex_base(4, 0x0800) + ihex(0, 0, "\x11\x22\x33") + ihex_base(4, 0x0801) +
+                       ihex(0, 0, "\x44\x55\x66\x77") + ihex_end,
+                   {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77", ""},
+        image_case{"ihex_segment_gap_across_64k",
+                   ihex_base(2, 0x1000) + ihex(0, 0, "\x11\x22\x33") + ihex_base(2, 0x2000) +
+                       ihex(0, 0, "\x44\x55\x66\x77") + ihex_end,
+                   {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77", ""},
+        image_case{"ihex_segment_is_value_times_16",
+                   ihex(0, 0, rec1) + ihex_base(2, 0x0002) + ihex(0, 0, rec2) + ihex_end, {},
+                   rec1 + ff(16) + rec2, ""},
+        image_case{"ihex_linear_with_bias",
+                   ihex_base(4, 0x0800) + ihex(0x100, 0, rec1) + ihex(0x140, 0, rec2) + ihex_end, {"/10"},
+                   ff(16) + rec1 + ff(0x30) + rec2, ""},
+        image_case{"ihex_linear_lower_record_is_appended",
+                   ihex_base(4, 0x0801) + ihex(0, 0, rec1) + ihex_base(4, 0x0800) + ihex(0x20, 0, rec2) + ihex_end,
+                   {}, rec1 + rec2, ""},
+        image_case{"ihex_linear_top_bit_gets_no_fill",
+                   ihex(0x100, 0, rec1) + ihex_base(4, 0x8000) + ihex(0, 0, rec2) + ihex_end, {}, rec1 + rec2, ""},
+        image_case{"ihex_linear_ffff_first",
+                   ihex_base(4, 0xFFFF) + ihex(0, 0, rec1) + ihex(0x20, 0, rec2) + ihex_end, {},
+                   rec1 + ff(16) + rec2, ""},
+        image_case{"ihex_linear_count_not_2_is_skipped",
+                   ihex_base(4, 0x0800) + ihex(0, 0, rec1) + ":0400000400010000F7\n" + ihex(0x20, 0, rec2) +
+                       ihex_end,
+                   {}, rec1 + ff(16) + rec2, ""},
+        image_case{"ihex_start_address_records_are_skipped",
+                   ihex(0, 0, rec1) + ":0400000300001000E9\n" + ":04000005080001F1FD\n" + ihex(0x20, 0, rec2) +
+                       ihex_end,
+                   {}, rec1 + ff(16) + rec2, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // The image lands beside its input, named from the first "." of the last
@@ -378,7 +440,16 @@ INSTANTIATE_TEST_SUITE_P(
         bad_record_case{"ihex_data", ihex(0, 0, rec1) + ":02001000AA\n",
                         "data error = \":02001000AA\r\n\"\r\n", rec1},
         bad_record_case{"ihex_checksum_last_line_without_lf", ihex(0, 0, rec1) + ":0100100055AA",
-                        "checksum error = \":0100100055AA\"\r\n", rec1}),
+                        "checksum error = \":0100100055AA\"\r\n", rec1},
+        bad_record_case{"ihex_linear_checksum",
+                        ihex_base(4, 0x0800) + ihex(0, 0, rec1) + ":020000040801F2\n" + ihex(0, 0, rec2),
+                        "checksum error = \":020000040801F2\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_linear_checksum_in_pass_1", ":020000040800F3\n" + ihex(0, 0, rec1),
+                        "checksum error = \":020000040800F3\r\n\"\r\n", ""},
+        bad_record_case{"ihex_linear_data", ihex(0, 0, rec1) + ":020000040G01F1\n" + ihex(0x10, 0, rec2),
+                        "data error = \":020000040G01F1\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_segment_cut", ihex(0, 0, rec1) + ":0200000210\n" + ihex(0x10, 0, rec2),
+                        "data error = \":0200000210\r\n\"\r\n", rec1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(recflat_test, missing_input_and_directory_input_cannot_be_opened)
@@ -504,7 +575,52 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(oracle_case{"s19", {"-O", "srec"}, 0x10000},
                       oracle_case{"s28", {"-O", "srec"}, 0x100000},
                       oracle_case{"s37", {"-O", "srec", "--srec-forceS3"}, 0x100000},
-                      oracle_case{"ihex", {"-O", "ihex"}, 0x100000}),
+                      oracle_case{"ihex", {"-O", "ihex"}, 0x100000},
+                      oracle_case{"ihex_linear", {"-O", "ihex", "--change-addresses", "0x0800FFF8"}, 0x30000}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// And as a reader: objcopy lays out the same Intel HEX file as recflat does,
+// gaps filled with 0xFF from the lowest address on.
+struct layout_case {
+    const char *name;
+    std::string input;
+    std::size_t size;  // of the image, so that a row cannot pass empty
+};
+
+class recflat_objcopy_layout : public recflat_test, public ::testing::WithParamInterface<layout_case> {};
+
+TEST_P(recflat_objcopy_layout, lays_out_the_file_as_objcopy_does)
+{
+    if (access("/usr/bin/objcopy", X_OK) != 0)
+        GTEST_SKIP() << "objcopy is not installed";
+    const layout_case &c = GetParam();
+    dir.write("IN.HEX", c.input);
+    ASSERT_EQ(dir.run("/usr/bin/objcopy", {"-I", "ihex", "-O", "binary", "--gap-fill", "0xFF", "IN.HEX", "WANT.BIN"})
+                  .status,
+              0);
+    const std::string want = dir.read("WANT.BIN");
+    ASSERT_EQ(want.size(), c.size);
+    tool_result r = run({"IN.HEX", "OUT.BIN"});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, banner + summary(c.size));
+    EXPECT_TRUE(dir.read("OUT.BIN") == want);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    objcopy, recflat_objcopy_layout,
+    ::testing::Values(
+        layout_case{"linear_gap_across_64k",
+                    ihex_base(4, 0x0800) + ihex(0, 0, "\x11\x22\x33") + ihex_base(4, 0x0801) +
+                        ihex(0, 0, "\x44\x55\x66\x77") + ":04000005080001F1FD\n" + ihex_end,
+                    0x10004},
+        layout_case{"segment_gap_across_64k",
+                    ihex_base(2, 0x1000) + ihex(0xFFF0, 0, rec1) + ihex_base(2, 0x2000) + ihex(0x10, 0, rec2) +
+                        ihex_end,
+                    0x30},
+        layout_case{"linear_blocks",
+                    ihex_linear_file({{0x0800FF00, kit::testing::random_bytes(0x300, 3)},
+                                      {0x08030010, kit::testing::random_bytes(0x40, 4)}}),
+                    0x08030050 - 0x0800FF00}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace
