@@ -1,6 +1,6 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
 // writing nothing but its help text.
-#include "find_files.hpp"
+#include "delete_matches.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
 

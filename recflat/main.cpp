@@ -13,7 +13,7 @@
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "progress.hpp"
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 #include "srec_decoder.hpp"
 #include "streams.hpp"
 

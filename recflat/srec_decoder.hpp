@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 namespace recflat {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 namespace recflat {
 

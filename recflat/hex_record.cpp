@@ -1,4 +1,4 @@
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 #include <string_view>
 

@@ -1,7 +1,7 @@
 // What the line decoders share: the strict hex pair, what they found wrong
 // with a record, and how the run ends on it.
-#ifndef RECFLAT_RECORD_FAULT_HPP
-#define RECFLAT_RECORD_FAULT_HPP
+#ifndef RECFLAT_HEX_RECORD_HPP
+#define RECFLAT_HEX_RECORD_HPP
 
 #include <array>
 #include <cstdint>
