@@ -121,9 +121,33 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
     return true;
 }
 
-void exit_cannot_open(std::string_view typed)
+void exit_cannot_open(std::string_view typed, std::string_view tail)
 {
-    exit_with({typed, text::cannot_open_tail}, 1);
+    exit_with({typed, tail}, 1);
+}
+
+void open_input_or_exit(stream &s, std::string_view typed, stream_mode mode, file_id *id, std::string_view tail)
+{
+    if (!open_input(s, typed, mode, id))
+        exit_cannot_open(typed, tail);
+}
+
+std::string output_name_or_exit(const char *given, std::string_view input, std::string_view ext,
+                                std::string_view tail)
+{
+    if (given)
+        return given;
+    std::string name = derived_name(input, ext);
+    if (!derived_name_usable(name))
+        exit_cannot_open(name, tail);
+    return name;
+}
+
+void open_output_or_exit(stream &s, std::string_view name, stream_mode mode,
+                         std::initializer_list<file_id> inputs, file_id *id, std::string_view tail)
+{
+    if (!open_output(s, name, mode, inputs, id))
+        exit_cannot_open(name, tail);
 }
 
 }  // namespace kit

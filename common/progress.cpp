@@ -30,7 +30,7 @@ std::int64_t last_draw_ms = 0;
 void draw(std::int32_t count)
 {
     pending = false;
-    std_err.print({"\r\t\r", hex4(static_cast<std::uint32_t>(count))});
+    std_err.print({"\r\t\r", hex(static_cast<std::uint32_t>(count), 4)});
 }
 
 }  // namespace

@@ -206,6 +206,21 @@ std::size_t stream::available(const unsigned char *&data)
     return len_ - pos_;
 }
 
+const unsigned char *stream::next_bytes(std::size_t n, unsigned char *spare, std::size_t &got)
+{
+    got = 0;
+    if (pos_ == len_ && !refill())
+        return nullptr;
+    if (len_ - pos_ >= n) {
+        const unsigned char *in_place = buf_.get() + pos_;
+        pos_ += n;
+        got = n;
+        return in_place;
+    }
+    got = read(spare, n);
+    return got > 0 ? spare : nullptr;
+}
+
 bool stream::rewind()
 {
     if (fd_ < 0)

@@ -59,6 +59,11 @@ public:
     // end of input.  consume() drops what the caller used.
     std::size_t available(const unsigned char *&data);
     void consume(std::size_t n) { pos_ += n; }
+    // The next n bytes, fewer only at the end of input, nullptr when none
+    // are left; got says how many.  They stay in the buffer where it holds
+    // them whole and are copied into spare (n bytes) only where they
+    // straddle two fills.  Valid until the next read.
+    const unsigned char *next_bytes(std::size_t n, unsigned char *spare, std::size_t &got);
     // Back to the first byte, as for a second pass.
     bool rewind();
     // True once the end was met and nothing buffered is left to deliver.

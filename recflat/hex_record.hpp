@@ -13,8 +13,10 @@ inline constexpr int record_buffer_size = 256;
 
 enum class record_fault { none, header, checksum, data };
 
+// What a decoder read from one line.
 struct decoded_line {
-    std::int16_t count = 0;  // data bytes; 0 or less: no data
+    std::int16_t count = 0;    // data bytes; 0 or less: no data
+    std::int32_t address = 0;  // of the first data byte, an Intel HEX base added
     record_fault fault = record_fault::none;
 };
 
