@@ -26,14 +26,14 @@ char detect_format(kit::stream &in)
     return 0;
 }
 
-std::optional<decoded_line> data_records::next(unsigned char *record)
+bool data_records::next(decoded_line &decoded)
 {
     while (in_.read_line(line_, sizeof line_) > 0) {
-        const decoded_line decoded = srec_ ? decode_srec_line(line_, record) : decode_ihex_line(line_, record, &ihex_);
+        decoded = srec_ ? decode_srec_line(line_, record_) : decode_ihex_line(line_, record_, &ihex_);
         if (decoded.count > 0)
-            return decoded;
+            return true;
     }
-    return std::nullopt;
+    return false;
 }
 
 void data_records::rewind()
@@ -44,28 +44,28 @@ void data_records::rewind()
 
 std::optional<std::int32_t> first_record_address(data_records &records)
 {
-    unsigned char record[record_buffer_size];
-    if (const auto first = records.next(record))
-        return first->address;
+    decoded_line first;
+    if (records.next(first))
+        return first.address;
     return std::nullopt;
 }
 
 std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32_t start)
 {
-    unsigned char record[record_buffer_size];
     // Addresses and counts are 32-bit and wrap as such; kept unsigned so the
     // wrap is defined, compared as signed where the image needs it.
     std::uint32_t write_position = start;
     std::uint32_t output_count = 0;
-    while (const auto decoded = records.next(record)) {
-        const auto n = static_cast<std::uint32_t>(decoded->count);
-        const std::int64_t gap = std::int64_t{decoded->address} - static_cast<std::int32_t>(write_position);
+    decoded_line decoded;
+    while (records.next(decoded)) {
+        const auto n = static_cast<std::uint32_t>(decoded.count);
+        const std::int64_t gap = std::int64_t{decoded.address} - static_cast<std::int32_t>(write_position);
         if (gap > 0) {
             image.fill(0xFF, static_cast<std::uint64_t>(gap));
             output_count += static_cast<std::uint32_t>(gap);
-            write_position = static_cast<std::uint32_t>(decoded->address);
+            write_position = static_cast<std::uint32_t>(decoded.address);
         }
-        image.write(record, n);
+        image.write(records.bytes(), n);
         write_position += n;
         // The counter shows each time the image passes a multiple of 4096.
         const std::uint32_t next_count = output_count + n;

@@ -29,9 +29,11 @@ class data_records {
 public:
     data_records(kit::stream &in, char format_mark) : in_(in), srec_(format_mark == 'S') {}
 
-    // The next record with data bytes, its bytes in record; nullopt at the
-    // end of the input.
-    std::optional<decoded_line> next(unsigned char *record);
+    // The next record with data bytes into decoded; false at the end of
+    // the input.
+    bool next(decoded_line &decoded);
+    // The data bytes of the record next() returned.
+    const unsigned char *bytes() const { return record_; }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
@@ -40,7 +42,9 @@ private:
     kit::stream &in_;
     bool srec_;
     ihex_state ihex_;
+    // Side by side: the decoder reads one as it writes the other.
     char line_[line_buffer_size];
+    unsigned char record_[record_buffer_size];
 };
 
 // Pass 1: the address of the first data record, if there is one.
