@@ -123,7 +123,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
 
 void exit_cannot_open(std::string_view typed)
 {
-    exit_with({typed, text::cannot_open_tail}, 1);
+    exit_with({verbatim(typed), text::cannot_open_tail}, 1);
 }
 
 }  // namespace kit

@@ -348,13 +348,13 @@ bool stream::fill(unsigned char byte, std::uint64_t count)
     return true;
 }
 
-bool stream::print(std::initializer_list<std::string_view> parts)
+bool stream::print(std::initializer_list<print_part> parts)
 {
     if (before_print_)
         before_print_();
     bool ok = true;
-    for (std::string_view part : parts)
-        ok = write(part) && ok;
+    for (const print_part &part : parts)
+        ok = write(part.text) && ok;
     if (flush_each_print_)
         ok = flush() && ok;
     return ok;
@@ -435,7 +435,7 @@ void exit_process(int status)
     _exit(status);
 }
 
-void exit_with(std::initializer_list<std::string_view> message, int status)
+void exit_with(std::initializer_list<print_part> message, int status)
 {
     exiting = true;
     for (stream *s : open_streams)

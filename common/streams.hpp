@@ -13,6 +13,7 @@
 #ifndef KIT_STREAMS_HPP
 #define KIT_STREAMS_HPP
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +23,27 @@
 namespace kit {
 
 enum class stream_mode { text, binary };
+
+// One piece of a print() call.  A piece is the kit's own Shift-JIS text
+// unless verbatim() marks it: bytes that came from the user (file names,
+// record lines read) or data, which no console conversion may touch.
+struct print_part {
+    template <class T>
+        requires std::convertible_to<const T &, std::string_view>
+    constexpr print_part(const T &kit_text) : text(kit_text)
+    {
+    }
+
+    std::string_view text;
+    bool verbatim = false;
+};
+
+constexpr print_part verbatim(std::string_view bytes)
+{
+    print_part part(bytes);
+    part.verbatim = true;
+    return part;
+}
 
 class stream {
 public:
@@ -78,7 +100,7 @@ public:
     void commit(std::size_t n) { len_ += n; }
     // One string call: the parts are written in order, then the stream is
     // written out when it is a console.
-    bool print(std::initializer_list<std::string_view> parts);
+    bool print(std::initializer_list<print_part> parts);
     bool flush();
     // Flushes and closes; false when either failed.  Also for stdin/out/err.
     bool close();
@@ -130,10 +152,10 @@ void init_console();
 [[noreturn]] void exit_process(int status);
 // Writes out every open output, then the message (its parts in order, as
 // one call) to standard error, then ends as exit_process() does.
-[[noreturn]] void exit_with(std::initializer_list<std::string_view> message, int status);
+[[noreturn]] void exit_with(std::initializer_list<print_part> message, int status);
 [[noreturn]] inline void exit_with(std::string_view message, int status)
 {
-    exit_with({message}, status);
+    exit_with({print_part(message)}, status);
 }
 
 void flush_all_streams();

@@ -70,10 +70,11 @@ public:
 
     // Before every refill of the input, so that a read error that ends the
     // run leaves the records of everything read before it in the output.
+    // The lines are data, ASCII on any console.
     void hand_over()
     {
         if (used_ > 0)
-            out_.print({std::string_view(lines_, used_)});
+            out_.print({kit::verbatim(std::string_view(lines_, used_))});
         used_ = 0;
     }
 

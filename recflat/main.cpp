@@ -61,7 +61,7 @@ const char *file_argument(int argc, char **argv, int n)
 
 [[noreturn]] void cannot_open(std::string_view name)
 {
-    kit::exit_with({name, recflat::msg::cannot_open_tail}, 1);
+    kit::exit_with({kit::verbatim(name), recflat::msg::cannot_open_tail}, 1);
 }
 
 bool is_hex_digit(char c)
