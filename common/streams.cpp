@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console_charset.hpp"
 #include "progress.hpp"
 #include "sjis_text.hpp"
+#include "sjis_utf8.hpp"
 
 namespace kit {
 
@@ -354,10 +356,20 @@ bool stream::print(std::initializer_list<print_part> parts)
         before_print_();
     bool ok = true;
     for (const print_part &part : parts)
-        ok = write(part.text) && ok;
+        ok = (kit_text_utf8_ && !part.verbatim ? write_utf8(part.text) : write(part.text)) && ok;
     if (flush_each_print_)
         ok = flush() && ok;
     return ok;
+}
+
+// A piece at a time; write() still turns each LF into CR LF.
+bool stream::write_utf8(std::string_view sjis)
+{
+    char piece[256];
+    while (!sjis.empty())
+        if (!write(piece, sjis_to_utf8(sjis, piece, sizeof piece)))
+            return false;
+    return true;
 }
 
 bool stream::flush()
@@ -416,6 +428,7 @@ void init_console()
     // stream, so that both on one terminal show in the documented order.
     std_out.set_before_print(settle_progress);
     std_err.set_before_print(settle_progress);
+    choose_console_charsets();
 }
 
 void flush_all_streams()

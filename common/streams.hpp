@@ -67,6 +67,11 @@ public:
     // Console streams write out after every print() call.
     void set_flush_each_print(bool on) { flush_each_print_ = on; }
     bool flushes_each_print() const { return flush_each_print_; }
+    // Console streams only: print() writes the kit's texts in UTF-8 rather
+    // than Shift-JIS; verbatim parts and every other call write bytes as
+    // they are.
+    void set_kit_text_utf8(bool on) { kit_text_utf8_ = on; }
+    bool writes_kit_text_utf8() const { return kit_text_utf8_; }
     // Called before every print(); the progress counter uses it to draw a
     // value it held back before any other text.
     void set_before_print(void (*hook)()) { before_print_ = hook; }
@@ -112,6 +117,7 @@ private:
     std::size_t translate_text(std::size_t raw_len, bool input_ended);
     bool write_buffer_out();
     bool write_raw(const unsigned char *src, std::size_t n);
+    bool write_utf8(std::string_view sjis);
     void read_fault();
     void write_fault();
     void register_stream();
@@ -131,12 +137,14 @@ private:
     bool write_failed_ = false;
     bool exit_on_fault_ = false;
     bool flush_each_print_ = false;
+    bool kit_text_utf8_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     void (*before_print_)() = nullptr;
 };
 
 // Standard output and standard error: text mode, written out after every
-// print() on a terminal, buffered when redirected.
+// print() on a terminal, buffered when redirected.  Each shows the kit's
+// texts in the character set that console_charset.hpp chooses for it.
 extern stream std_out;
 extern stream std_err;
 
