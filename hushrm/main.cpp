@@ -1,6 +1,7 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
 // writing nothing but its help text.
 #include "delete_matches.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
 
@@ -8,7 +9,8 @@ int main(int argc, char **argv)
 {
     namespace msg = hushrm::msg;
     kit::init_console();
-    if (argc < 2) {
+    kit::answer_version(argc, argv, msg::banner);
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         kit::std_out.print({msg::banner, kit::text::heading_function, msg::help_function,
                             kit::text::heading_usage, msg::help_usage,
                             kit::text::heading_description, msg::help_description,

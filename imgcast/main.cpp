@@ -9,6 +9,7 @@
 #include "file_names.hpp"
 #include "hex_record_formatter.hpp"
 #include "host_files.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "progress.hpp"
@@ -152,8 +153,9 @@ int main(int argc, char **argv)
 {
     namespace msg = imgcast::msg;
     kit::init_console();
+    kit::answer_version(argc, argv, msg::banner);
     kit::std_err.print({msg::banner});
-    if (argc < 2) {
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         kit::std_err.print({kit::text::heading_function, msg::help_function,
                             kit::text::heading_usage, msg::help_usage,
                             kit::text::heading_description, msg::help_description});

@@ -8,6 +8,7 @@
 #include "file_names.hpp"
 #include "host_files.hpp"
 #include "lane_split.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "streams.hpp"
@@ -61,8 +62,9 @@ void print_size(std::string_view head, std::uint32_t count)
 int main(int argc, char **argv)
 {
     kit::init_console();
+    kit::answer_version(argc, argv, msg::banner);
     kit::std_err.print({msg::banner});
-    if (argc < 2) {
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         write_help();
         kit::exit_process(0);
     }

@@ -7,6 +7,7 @@
 #include "file_names.hpp"
 #include "host_files.hpp"
 #include "lane_join.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "streams.hpp"
@@ -33,8 +34,9 @@ void write_help()
 int main(int argc, char **argv)
 {
     kit::init_console();
+    kit::answer_version(argc, argv, msg::banner);
     kit::std_err.print({msg::banner});
-    if (argc < 3) {
+    if (argc < 3 || kit::asks_for_help(argc, argv)) {
         write_help();
         kit::exit_process(0);
     }

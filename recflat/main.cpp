@@ -10,6 +10,7 @@
 #include "file_names.hpp"
 #include "host_files.hpp"
 #include "ihex_decoder.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "progress.hpp"
@@ -146,8 +147,9 @@ std::uint32_t convert(line_decoder decode, std::int32_t bias)
 int main(int argc, char **argv)
 {
     kit::init_console();
+    kit::answer_version(argc, argv, recflat::msg::banner);
     kit::std_err.print({recflat::msg::banner});
-    if (argc < 2) {
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         kit::std_out.print({"\n", recflat::msg::help});
         kit::exit_process(0);
     }
