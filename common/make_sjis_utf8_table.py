@@ -9,6 +9,9 @@ here: the tools carry only the table.  Run it again after changing a text
 (the conversion test fails until then):
 
     python3 common/make_sjis_utf8_table.py
+
+With --check it writes nothing and fails when the table is not what the
+texts give: the build's tests run it so.
 """
 
 import pathlib
@@ -157,7 +160,12 @@ def main():
             codes |= double_byte_codes(b"".join(literal_bytes(body) for body in group))
     codes = sorted(codes)
     chars = read_as_cp932(codes)
-    TABLE.write_text(table_text(codes, chars, sources), encoding="utf-8")
+    text = table_text(codes, chars, sources)
+    if "--check" in sys.argv[1:]:
+        if TABLE.read_text(encoding="utf-8") != text:
+            sys.exit(f"{TABLE.relative_to(ROOT)} is not what the texts give: run {sys.argv[0]}")
+        return
+    TABLE.write_text(text, encoding="utf-8")
     print(f"{TABLE.relative_to(ROOT)}: {len(codes)} characters")
 
 

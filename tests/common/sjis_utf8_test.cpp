@@ -5,11 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "file_names.hpp"
 #include "hushrm/messages.hpp"
 #include "imgcast/messages.hpp"
 #include "lanefork/messages.hpp"
@@ -17,6 +19,7 @@
 #include "recflat/messages.hpp"
 #include "run_tool.hpp"
 #include "sjis_text.hpp"
+#include "sjis_utf8_table.hpp"
 
 namespace {
 
@@ -147,6 +150,23 @@ std::string test_name(const ::testing::TestParamInfo<text_case> &info)
 }
 
 INSTANTIATE_TEST_SUITE_P(every_text, kit_text_in_utf8, ::testing::ValuesIn(texts), test_name);
+
+// The list above holds every character of the table and no other: a text
+// added to a tool, and so to the table, cannot miss its comparison here.
+TEST(kit_text_in_utf8, the_listed_texts_hold_exactly_the_tables_characters)
+{
+    std::set<unsigned> listed;
+    for (const text_case &c : texts)
+        for (std::size_t i = 0; i + 1 < c.sjis.size(); ++i)
+            if (kit::is_sjis_lead(static_cast<unsigned char>(c.sjis[i]))) {
+                listed.insert(static_cast<unsigned char>(c.sjis[i]) << 8 | static_cast<unsigned char>(c.sjis[i + 1]));
+                ++i;
+            }
+    std::set<unsigned> table;
+    for (const kit::sjis_char &ch : kit::sjis_utf8_table)
+        table.insert(ch.sjis);
+    EXPECT_EQ(listed, table);
+}
 
 TEST(kit_text_in_utf8, keeps_backslash_and_tilde_and_reads_the_readable_texts)
 {
