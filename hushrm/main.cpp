@@ -1,5 +1,5 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
-// writing nothing but its help text.
+// writing nothing but its help text (or, for --version, its banner).
 #include "delete_matches.hpp"
 #include "lone_flag.hpp"
 #include "messages.hpp"
