@@ -26,12 +26,14 @@ using kit::testing::run_options;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 
-// A name as a user may type it: a UTF-8 directory, then a Shift-JIS 表,
-// whose second byte is "\".  Neither may pass through the kit's table.
+// Bytes from the user, which no form may pass through the kit's table: a
+// name as typed (a UTF-8 directory, then a Shift-JIS 表, whose second byte
+// is "\"), and a record line as read, quoted in a message.
 const std::string typed_name = "試験/\x95\x5C.MOT";
-const std::string name_mark = "{name}";
+const std::string bad_line = "S1040001\x95\x5C試験";
 
-// What one run writes, readably (UTF-8, LF); {name} stands for typed_name.
+// What one run writes, readably (UTF-8, LF); {name} and {line} stand for
+// the user's bytes above.
 struct run_case {
     std::string name;
     std::string exe;
@@ -43,17 +45,19 @@ struct run_case {
     std::string shown;  // both streams on one terminal, in the order written
 };
 
-std::string with_name(std::string text)
+std::string with_user_bytes(std::string text)
 {
-    for (std::size_t at; (at = text.find(name_mark)) != std::string::npos;)
-        text.replace(at, name_mark.size(), typed_name);
+    const std::pair<std::string, std::string> marks[] = {{"{name}", typed_name}, {"{line}", bad_line}};
+    for (const auto &[mark, bytes] : marks)
+        for (std::size_t at; (at = text.find(mark)) != std::string::npos;)
+            text.replace(at, mark.size(), bytes);
     return text;
 }
 
 // The bytes of a readable text with the kit's texts in UTF-8 or Shift-JIS.
 std::string bytes_of(const std::string &readable, bool utf8)
 {
-    return with_name(utf8 ? crlf(readable) : console(readable));
+    return with_user_bytes(utf8 ? crlf(readable) : console(readable));
 }
 
 std::vector<run_case> help_runs()
@@ -84,6 +88,13 @@ std::vector<run_case> message_runs()
          "RECFLAT Version 1.4\n\r\t\r1000\r\t\r2000\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : 8192 (0x2000)\n",
          "RECFLAT Version 1.4\n モトローラＳフォーマットファイルのようです．\n"
          "\r\t\r1000\r\t\r2000\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : 8192 (0x2000)\n"},
+        // The line keeps its LF, which the console turns into CR LF.
+        {"recflat_quotes_a_bad_record", recflat, {"試験.MOT"},
+         {{"試験.MOT", "S1040000AA51\n" + bad_line + "\n"}}, 1,
+         " モトローラＳフォーマットファイルのようです．\n",
+         "RECFLAT Version 1.4\nchecksum error = \"{line}\n\"\n",
+         "RECFLAT Version 1.4\n モトローラＳフォーマットファイルのようです．\n"
+         "checksum error = \"{line}\n\"\n"},
         {"imgcast_cannot_open", imgcast, {typed_name}, {}, 1, "", "IMGCAST Version 1.2\n" + opens_not,
          "IMGCAST Version 1.2\n" + opens_not},
         // "~" is the ASCII tilde in both forms.
