@@ -5,7 +5,7 @@
 
 namespace kit {
 
-void print_help(stream &console, std::initializer_list<std::string_view> sections)
+void print_help(stream &console, std::initializer_list<print_part> sections)
 {
     console.print(sections);
 }

@@ -12,7 +12,7 @@
 namespace kit {
 
 // The help text, its sections in order, as one call.
-void print_help(stream &console, std::initializer_list<std::string_view> sections);
+void print_help(stream &console, std::initializer_list<print_part> sections);
 
 // "<head>%ld (0x%0*lX)\n" on standard error: the count in decimal, then in
 // hex with at least hex_digits digits.

@@ -123,7 +123,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
 
 void exit_cannot_open(std::string_view typed, std::string_view tail)
 {
-    exit_with({typed, tail}, 1);
+    exit_with({verbatim(typed), tail}, 1);
 }
 
 void open_input_or_exit(stream &s, std::string_view typed, stream_mode mode, file_id *id, std::string_view tail)

@@ -9,8 +9,10 @@
 #include <cerrno>
 #include <cstring>
 
+#include "console_charset.hpp"
 #include "progress.hpp"
 #include "sjis_text.hpp"
+#include "sjis_utf8.hpp"
 
 namespace kit {
 
@@ -363,16 +365,26 @@ bool stream::fill(unsigned char byte, std::uint64_t count)
     return true;
 }
 
-bool stream::print(std::initializer_list<std::string_view> parts)
+bool stream::print(std::initializer_list<print_part> parts)
 {
     if (before_print_)
         before_print_();
     bool ok = true;
-    for (std::string_view part : parts)
-        ok = write(part) && ok;
+    for (const print_part &part : parts)
+        ok = (kit_text_utf8_ && !part.verbatim ? write_utf8(part.text) : write(part.text)) && ok;
     if (flush_each_print_)
         ok = flush() && ok;
     return ok;
+}
+
+// A piece at a time; write() still turns each LF into CR LF.
+bool stream::write_utf8(std::string_view sjis)
+{
+    char piece[256];
+    while (!sjis.empty())
+        if (!write(piece, sjis_to_utf8(sjis, piece, sizeof piece)))
+            return false;
+    return true;
 }
 
 bool stream::flush()
@@ -431,6 +443,7 @@ void init_console()
     // stream, so that both on one terminal show in the documented order.
     std_out.set_before_print(settle_progress);
     std_err.set_before_print(settle_progress);
+    choose_console_charsets();
 }
 
 void flush_all_streams()
@@ -450,7 +463,7 @@ void exit_process(int status)
     _exit(status);
 }
 
-void exit_with(std::initializer_list<std::string_view> message, int status)
+void exit_with(std::initializer_list<print_part> message, int status)
 {
     exiting = true;
     for (stream *s : open_streams)

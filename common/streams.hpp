@@ -13,6 +13,7 @@
 #ifndef KIT_STREAMS_HPP
 #define KIT_STREAMS_HPP
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +23,27 @@
 namespace kit {
 
 enum class stream_mode { text, binary };
+
+// One piece of a print() call.  A piece is the kit's own Shift-JIS text
+// unless verbatim() marks it: bytes that came from the user (file names,
+// record lines read) or data, which no console conversion may touch.
+struct print_part {
+    template <class T>
+        requires std::convertible_to<const T &, std::string_view>
+    constexpr print_part(const T &kit_text) : text(kit_text)
+    {
+    }
+
+    std::string_view text;
+    bool verbatim = false;
+};
+
+constexpr print_part verbatim(std::string_view bytes)
+{
+    print_part part(bytes);
+    part.verbatim = true;
+    return part;
+}
 
 class stream {
 public:
@@ -45,6 +67,11 @@ public:
     // Console streams write out after every print() call.
     void set_flush_each_print(bool on) { flush_each_print_ = on; }
     bool flushes_each_print() const { return flush_each_print_; }
+    // Console streams only: print() writes the kit's texts in UTF-8 rather
+    // than Shift-JIS; verbatim parts and every other call write bytes as
+    // they are.
+    void set_kit_text_utf8(bool on) { kit_text_utf8_ = on; }
+    bool writes_kit_text_utf8() const { return kit_text_utf8_; }
     // Called before every print(); the progress counter uses it to draw a
     // value it held back before any other text.
     void set_before_print(void (*hook)()) { before_print_ = hook; }
@@ -83,7 +110,7 @@ public:
     void commit(std::size_t n) { len_ += n; }
     // One string call: the parts are written in order, then the stream is
     // written out when it is a console.
-    bool print(std::initializer_list<std::string_view> parts);
+    bool print(std::initializer_list<print_part> parts);
     bool flush();
     // Flushes and closes; false when either failed.  Also for stdin/out/err.
     bool close();
@@ -95,6 +122,7 @@ private:
     std::size_t translate_text(std::size_t raw_len, bool input_ended);
     bool write_buffer_out();
     bool write_raw(const unsigned char *src, std::size_t n);
+    bool write_utf8(std::string_view sjis);
     void read_fault();
     void write_fault();
     void register_stream();
@@ -114,12 +142,14 @@ private:
     bool write_failed_ = false;
     bool exit_on_fault_ = false;
     bool flush_each_print_ = false;
+    bool kit_text_utf8_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     void (*before_print_)() = nullptr;
 };
 
 // Standard output and standard error: text mode, written out after every
-// print() on a terminal, buffered when redirected.
+// print() on a terminal, buffered when redirected.  Each shows the kit's
+// texts in the character set that console_charset.hpp chooses for it.
 extern stream std_out;
 extern stream std_err;
 
@@ -135,10 +165,10 @@ void init_console();
 [[noreturn]] void exit_process(int status);
 // Writes out every open output, then the message (its parts in order, as
 // one call) to standard error, then ends as exit_process() does.
-[[noreturn]] void exit_with(std::initializer_list<std::string_view> message, int status);
+[[noreturn]] void exit_with(std::initializer_list<print_part> message, int status);
 [[noreturn]] inline void exit_with(std::string_view message, int status)
 {
-    exit_with({message}, status);
+    exit_with({print_part(message)}, status);
 }
 
 void flush_all_streams();

@@ -1,7 +1,8 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
-// writing nothing but its help text.
+// writing nothing but its help text (or, for --version, its banner).
 #include "console_texts.hpp"
 #include "delete_matches.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
 
@@ -10,7 +11,8 @@ namespace msg = hushrm::msg;
 int main(int argc, char **argv)
 {
     kit::init_console();
-    if (argc < 2) {
+    kit::answer_version(argc, argv, msg::banner);
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         kit::print_help(kit::std_out, {msg::banner, kit::text::heading_function, msg::help_function,
                                        kit::text::heading_usage, msg::help_usage, kit::text::heading_description,
                                        msg::help_description, kit::text::heading_caution, msg::help_caution});

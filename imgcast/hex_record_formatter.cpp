@@ -75,14 +75,15 @@ void hex_record_writer::write_end()
 // is a call of its own, shown as it comes.
 void hex_record_writer::put_lines(const char *lines, std::size_t length)
 {
+    // The lines are data, ASCII on any console.
     if (!out_.flushes_each_print()) {
-        out_.print({std::string_view(lines, length)});
+        out_.print({kit::verbatim(std::string_view(lines, length))});
         return;
     }
     while (length > 0) {
         const auto *lf = static_cast<const char *>(std::memchr(lines, '\n', length));
         const std::size_t line = static_cast<std::size_t>(lf - lines) + 1;
-        out_.print({std::string_view(lines, line)});
+        out_.print({kit::verbatim(std::string_view(lines, line))});
         lines += line;
         length -= line;
     }

@@ -8,6 +8,7 @@
 #include "file_names.hpp"
 #include "hex_record_formatter.hpp"
 #include "host_files.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "streams.hpp"
@@ -58,8 +59,9 @@ void print_summary(std::uint32_t start, std::uint32_t count)
 int main(int argc, char **argv)
 {
     kit::init_console();
+    kit::answer_version(argc, argv, msg::banner);
     kit::std_err.print({msg::banner});
-    if (argc < 2) {
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         kit::print_help(kit::std_err, {kit::text::heading_function, msg::help_function, kit::text::heading_usage,
                                        msg::help_usage, kit::text::heading_description, msg::help_description});
         kit::exit_process(0);

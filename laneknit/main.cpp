@@ -6,6 +6,7 @@
 #include "console_texts.hpp"
 #include "file_names.hpp"
 #include "host_files.hpp"
+#include "lone_flag.hpp"
 #include "lane_join.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
@@ -26,8 +27,9 @@ constexpr std::string_view no_options = "";
 int main(int argc, char **argv)
 {
     kit::init_console();
+    kit::answer_version(argc, argv, msg::banner);
     kit::std_err.print({msg::banner});
-    if (argc < 3) {
+    if (argc < 3 || kit::asks_for_help(argc, argv)) {
         kit::print_help(kit::std_err, {kit::text::heading_function, msg::help_function, kit::text::heading_usage,
                                        msg::help_usage, kit::text::heading_description, msg::help_description_1,
                                        msg::help_description_2});

@@ -8,6 +8,7 @@
 #include "file_names.hpp"
 #include "host_files.hpp"
 #include "image_passes.hpp"
+#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
 
@@ -42,8 +43,9 @@ void report_format(char mark)
 int main(int argc, char **argv)
 {
     kit::init_console();
+    kit::answer_version(argc, argv, msg::banner);
     kit::std_err.print({msg::banner});
-    if (argc < 2) {
+    if (argc < 2 || kit::asks_for_help(argc, argv)) {
         kit::print_help(kit::std_out, {"\n", msg::help});
         kit::exit_process(0);
     }
