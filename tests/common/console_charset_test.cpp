@@ -154,7 +154,7 @@ TEST(choose_console_charsets, converts_redirected_streams_only_when_asked)
 
 struct print_case {
     const char *name;
-    std::function<bool(stream &)> op;
+    std::function<void(stream &)> op;
     std::string sjis_form;  // as it is written today
     std::string utf8_form;  // with the kit's texts in UTF-8
 };
@@ -175,31 +175,31 @@ const int many = 2 * static_cast<int>(stream::buffer_size) / 10;
 
 const print_case print_cases[] = {
     {"kit_text",
-     [](stream &s) { return s.print({kit::text::heading_usage, kit::text::heading_function}); },
+     [](stream &s) { s.print({kit::text::heading_usage, kit::text::heading_function}); },
      console("  【使い方】\n  【機能】\n"),
      crlf("  【使い方】\n  【機能】\n")},
     {"shift_jis_name",
-     [](stream &s) { return s.print({kit::verbatim(hyo + ".BIN"), kit::text::cannot_open_tail}); },
+     [](stream &s) { s.print({kit::verbatim(hyo + ".BIN"), kit::text::cannot_open_tail}); },
      hyo + ".BIN" + console(" がｵｰﾌﾟﾝできない\n"),
      hyo + ".BIN" + crlf(" がｵｰﾌﾟﾝできない\n")},
     {"utf8_name",
-     [](stream &s) { return s.print({kit::verbatim("名前.BIN"), kit::text::cannot_open_tail}); },
+     [](stream &s) { s.print({kit::verbatim("名前.BIN"), kit::text::cannot_open_tail}); },
      "名前.BIN" + console(" がｵｰﾌﾟﾝできない\n"),
      "名前.BIN" + crlf(" がｵｰﾌﾟﾝできない\n")},
     {"quoted_line_keeps_its_bytes_and_gets_cr_lf",
-     [](stream &s) { return s.print({"data error = \"", kit::verbatim("S1\x82\xA0\xB1\n"), "\"\n"}); },
+     [](stream &s) { s.print({"data error = \"", kit::verbatim("S1\x82\xA0\xB1\n"), "\"\n"}); },
      "data error = \"S1\x82\xA0\xB1\r\n\"\r\n",
      "data error = \"S1\x82\xA0\xB1\r\n\"\r\n"},
     {"progress_and_numbers",
-     [](stream &s) { return s.print({"\r\t\r", kit::hex(0xBEEF, 4), " ", kit::decimal(-12)}); },
+     [](stream &s) { s.print({"\r\t\r", kit::hex(0xBEEF, 4), " ", kit::decimal(-12)}); },
      "\r\t\rBEEF -12",
      "\r\t\rBEEF -12"},
     {"write_is_never_converted",
-     [](stream &s) { return s.write(kit::text::heading_usage); },
+     [](stream &s) { s.write(kit::text::heading_usage); },
      console("  【使い方】\n"),
      console("  【使い方】\n")},
     {"long_text",
-     [](stream &s) { return s.print({repeat(std::string(kit::text::heading_function), many)}); },
+     [](stream &s) { s.print({repeat(std::string(kit::text::heading_function), many)}); },
      console(repeat("  【機能】\n", many)),
      crlf(repeat("  【機能】\n", many))},
 };
@@ -210,8 +210,8 @@ std::string printed(const print_case &c, bool utf8)
     stream s;
     s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
     s.set_kit_text_utf8(utf8);
-    EXPECT_TRUE(c.op(s));
-    EXPECT_TRUE(s.close());
+    c.op(s);
+    s.close();
     return dir.read("out");
 }
 
