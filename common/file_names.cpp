@@ -43,22 +43,6 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes)
     return !(arg[0] == '/' && has_separator_after_first(arg));
 }
 
-const char *first_option(int argc, char **argv, std::string_view prefixes)
-{
-    for (int i = 1; i < argc; ++i)
-        if (is_option_argument(argv[i], prefixes))
-            return argv[i];
-    return nullptr;
-}
-
-const char *file_argument(int argc, char **argv, int n, std::string_view prefixes)
-{
-    for (int i = 1; i < argc; ++i)
-        if (!is_option_argument(argv[i], prefixes) && n-- == 0)
-            return argv[i];
-    return nullptr;
-}
-
 std::string host_path(std::string_view typed)
 {
     std::string path(typed);

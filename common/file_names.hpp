@@ -26,13 +26,6 @@ bool has_separator_after_first(std::string_view name);
 // holds another separator ("/dev/full", "//rom.mot") is a file on this host.
 bool is_option_argument(std::string_view arg, std::string_view prefixes);
 
-// The first option argument, or nullptr.  A tool reads only that one;
-// later options are never looked at, even when they hold no number.
-const char *first_option(int argc, char **argv, std::string_view prefixes);
-
-// The n-th argument that is not an option (0 the first), or nullptr.
-const char *file_argument(int argc, char **argv, int n, std::string_view prefixes);
-
 // The typed name with every separating "\" turned into "/".
 std::string host_path(std::string_view typed);
 

@@ -3,12 +3,10 @@
 #include <cstdint>
 #include <string_view>
 
+#include "arguments.hpp"
 #include "console_texts.hpp"
-#include "field_reader.hpp"
-#include "file_names.hpp"
 #include "hex_record_formatter.hpp"
 #include "host_files.hpp"
-#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
 #include "streams.hpp"
@@ -21,15 +19,6 @@ kit::stream input;
 kit::stream output_file;
 
 constexpr std::string_view option_prefixes = "/-";
-
-std::uint32_t read_start_address(int argc, char **argv)
-{
-    const char *option = kit::first_option(argc, argv, option_prefixes);
-    std::int32_t address = 0;
-    if (option && !kit::read_hex_field(std::string_view(option).substr(1), address))
-        kit::exit_with(msg::bad_address, 1);
-    return static_cast<std::uint32_t>(address);
-}
 
 // The named file, or standard output.  Standard output then carries the
 // records: a full disk must not pass for success, nor may the records go
@@ -58,16 +47,11 @@ void print_summary(std::uint32_t start, std::uint32_t count)
 
 int main(int argc, char **argv)
 {
-    kit::init_console();
-    kit::answer_version(argc, argv, msg::banner);
-    kit::std_err.print({msg::banner});
-    if (argc < 2 || kit::asks_for_help(argc, argv)) {
-        kit::print_help(kit::std_err, {kit::text::heading_function, msg::help_function, kit::text::heading_usage,
-                                       msg::help_usage, kit::text::heading_description, msg::help_description});
-        kit::exit_process(0);
-    }
+    kit::open_run(argc, argv, {msg::banner, true, 2, &kit::std_err},
+                  {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
+                   kit::text::heading_description, msg::help_description});
 
-    const std::uint32_t start = read_start_address(argc, argv);
+    const auto start = static_cast<std::uint32_t>(kit::option_value(argc, argv, option_prefixes, msg::bad_address));
     const char *input_name = kit::file_argument(argc, argv, 0, option_prefixes);
     if (!input_name)
         kit::exit_with(msg::no_input, 1);

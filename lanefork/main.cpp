@@ -2,10 +2,9 @@
 // file each, for the two 8-bit memories of a 16-bit bus.
 #include <string>
 
+#include "arguments.hpp"
 #include "console_texts.hpp"
-#include "file_names.hpp"
 #include "host_files.hpp"
-#include "lone_flag.hpp"
 #include "lane_split.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
@@ -18,31 +17,23 @@ kit::stream input;
 kit::stream even_file;
 kit::stream odd_file;
 
-// The tool takes no options: every argument is a file name.
-constexpr std::string_view no_options = "";
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    kit::init_console();
-    kit::answer_version(argc, argv, msg::banner);
-    kit::std_err.print({msg::banner});
-    if (argc < 2 || kit::asks_for_help(argc, argv)) {
-        kit::print_help(kit::std_err, {kit::text::heading_function, msg::help_function, kit::text::heading_usage,
-                                       msg::help_usage, kit::text::heading_description, msg::help_description_1,
-                                       msg::help_description_2, msg::help_description_3});
-        kit::exit_process(0);
-    }
+    kit::open_run(argc, argv, {msg::banner, true, 2, &kit::std_err},
+                  {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
+                   kit::text::heading_description, msg::help_description_1, msg::help_description_2,
+                   msg::help_description_3});
 
     const char *input_name = argv[1];
     kit::file_id input_id;
     kit::open_input_or_exit(input, input_name, kit::stream_mode::binary, &input_id);
     // Both lanes are named after the input, also when the even one is given.
     const std::string even_name =
-        kit::output_name_or_exit(kit::file_argument(argc, argv, 1, no_options), input_name, ".EVN");
+        kit::output_name_or_exit(kit::file_argument(argc, argv, 1), input_name, ".EVN");
     const std::string odd_name =
-        kit::output_name_or_exit(kit::file_argument(argc, argv, 2, no_options), input_name, ".ODD");
+        kit::output_name_or_exit(kit::file_argument(argc, argv, 2), input_name, ".ODD");
     // Checked by name before either lane is opened: opening the even lane
     // would already cut the file both names share.
     if (kit::names_same_file(even_name, odd_name))

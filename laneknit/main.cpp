@@ -3,10 +3,9 @@
 #include <cstdint>
 #include <string>
 
+#include "arguments.hpp"
 #include "console_texts.hpp"
-#include "file_names.hpp"
 #include "host_files.hpp"
-#include "lone_flag.hpp"
 #include "lane_join.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
@@ -19,22 +18,13 @@ kit::stream even_file;
 kit::stream odd_file;
 kit::stream output;
 
-// The tool takes no options: every argument is a file name.
-constexpr std::string_view no_options = "";
-
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    kit::init_console();
-    kit::answer_version(argc, argv, msg::banner);
-    kit::std_err.print({msg::banner});
-    if (argc < 3 || kit::asks_for_help(argc, argv)) {
-        kit::print_help(kit::std_err, {kit::text::heading_function, msg::help_function, kit::text::heading_usage,
-                                       msg::help_usage, kit::text::heading_description, msg::help_description_1,
-                                       msg::help_description_2});
-        kit::exit_process(0);
-    }
+    kit::open_run(argc, argv, {msg::banner, true, 3, &kit::std_err},
+                  {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
+                   kit::text::heading_description, msg::help_description_1, msg::help_description_2});
 
     kit::file_id even_id;
     kit::file_id odd_id;
@@ -43,7 +33,7 @@ int main(int argc, char **argv)
     // Refused when it would empty an input: the even file ROM.BIN derives
     // its own name.
     const std::string output_name =
-        kit::output_name_or_exit(kit::file_argument(argc, argv, 2, no_options), argv[1], ".BIN");
+        kit::output_name_or_exit(kit::file_argument(argc, argv, 2), argv[1], ".BIN");
     kit::open_output_or_exit(output, output_name, kit::stream_mode::binary, {even_id, odd_id});
 
     const std::uint32_t pairs = laneknit::join_lanes(even_file, odd_file, output);

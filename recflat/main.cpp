@@ -3,12 +3,10 @@
 #include <string>
 #include <string_view>
 
+#include "arguments.hpp"
 #include "console_texts.hpp"
-#include "field_reader.hpp"
-#include "file_names.hpp"
 #include "host_files.hpp"
 #include "image_passes.hpp"
-#include "lone_flag.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
 
@@ -20,15 +18,6 @@ kit::stream input;
 kit::stream output;
 
 constexpr std::string_view option_prefixes = "/-;";
-
-std::int32_t read_bias(int argc, char **argv)
-{
-    const char *option = kit::first_option(argc, argv, option_prefixes);
-    std::int32_t bias = 0;
-    if (option && !kit::read_hex_field(std::string_view(option).substr(1), bias))
-        kit::exit_with(msg::bad_bias, 1);
-    return bias;
-}
 
 void report_format(char mark)
 {
@@ -42,15 +31,9 @@ void report_format(char mark)
 
 int main(int argc, char **argv)
 {
-    kit::init_console();
-    kit::answer_version(argc, argv, msg::banner);
-    kit::std_err.print({msg::banner});
-    if (argc < 2 || kit::asks_for_help(argc, argv)) {
-        kit::print_help(kit::std_out, {"\n", msg::help});
-        kit::exit_process(0);
-    }
+    kit::open_run(argc, argv, {msg::banner, true, 2, &kit::std_out}, {"\n", msg::help});
 
-    const std::int32_t bias = read_bias(argc, argv);
+    const std::int32_t bias = kit::option_value(argc, argv, option_prefixes, msg::bad_bias);
     const char *input_name = kit::file_argument(argc, argv, 0, option_prefixes);
     if (!input_name)
         kit::exit_with(msg::no_input_name, 1);
