@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoder_case.hpp"
+#include "record_lines.hpp"
 #include "streams.hpp"
 
 namespace recflat {
@@ -18,28 +19,19 @@ namespace {
 
 // The longest data record: 255 bytes at 0xFF00, so every byte of the
 // buffer is used.
-std::string longest_record(std::string *stored)
+std::string longest_data()
 {
-    std::vector<unsigned char> bytes{0xFF, 0xFF, 0x00, 0x00};
+    std::string bytes;
     for (int i = 0; i < 255; ++i)
-        bytes.push_back(static_cast<unsigned char>(i * 13 + 1));
-    unsigned sum = 0;
-    for (unsigned char b : bytes)
-        sum += b;
-    bytes.push_back(static_cast<unsigned char>(-sum & 0xFF));
-    stored->assign(bytes.begin() + 4, bytes.end());
-    std::string line = ":";
-    for (unsigned char b : bytes) {
-        line += "0123456789ABCDEF"[b >> 4];
-        line += "0123456789ABCDEF"[b & 0xF];
-    }
-    return line + "\n";
+        bytes += static_cast<char>(i * 13 + 1);
+    return bytes;
 }
 
 const std::string data16 = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10";
 
-std::string longest_stored;
-const std::string longest = longest_record(&longest_stored);
+const std::string longest = kit::testing::ihex_line(0xFF00, 0, longest_data());
+// The data bytes, then the checksum.
+const std::string longest_stored = kit::testing::ihex_record(0xFF00, 0, longest_data()).substr(4);
 
 std::vector<decoder_case> decoder_cases()
 {
