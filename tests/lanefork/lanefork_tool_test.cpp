@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +20,7 @@
 namespace {
 
 using kit::testing::console;
+using kit::testing::size_text;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 using lane_testing::expect_files;
@@ -46,15 +46,6 @@ std::string cannot_open(const std::string &name)
     return name + console(" がｵｰﾌﾟﾝできない\n");
 }
 
-// "%ld (0x%04lX)"
-std::string count_text(std::uint32_t n)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%ld (0x%04lX)", static_cast<long>(static_cast<std::int32_t>(n)),
-                  static_cast<unsigned long>(n));
-    return buf;
-}
-
 std::string summary_of(const std::string &even_text, const std::string &odd_text)
 {
     return console("\r偶数ﾌｧｲﾙｻｲｽﾞ : " + even_text + "\n\r奇数ﾌｧｲﾙｻｲｽﾞ : " + odd_text + "\n");
@@ -65,8 +56,8 @@ std::string split_err(std::size_t size)
 {
     std::size_t even = (size + 1) / 2;
     return banner + progress_through(even) +
-           summary_of(count_text(static_cast<std::uint32_t>(even)),
-                      count_text(static_cast<std::uint32_t>(size / 2)));
+           summary_of(size_text(static_cast<std::uint32_t>(even)),
+                      size_text(static_cast<std::uint32_t>(size / 2)));
 }
 
 std::string even_lane(const std::string &in)

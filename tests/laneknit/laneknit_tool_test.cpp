@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -21,6 +20,7 @@
 namespace {
 
 using kit::testing::console;
+using kit::testing::size_text;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 using lane_testing::join_model;
@@ -51,22 +51,12 @@ std::string summary_of(const std::string &count_text)
     return console("\r出力ﾌｧｲﾙｻｲｽﾞ : " + count_text + "\n");
 }
 
-// "%ld (0x%lX)" of the pairs: no leading zeros in the hexadecimal.
-std::string count_text(std::uint32_t n)
-{
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%ld (0x%lX)", static_cast<long>(static_cast<std::int32_t>(n)),
-                  static_cast<unsigned long>(n));
-    return buf;
-}
-
 // Everything a completed merge of lanes of these sizes writes to standard
-// error.
+// error; the pairs' count has no leading zeros in its hexadecimal.
 std::string join_err(std::size_t even_size, std::size_t odd_size)
 {
     std::size_t pairs = std::min(even_size, odd_size);
-    return banner + progress_through(pairs) +
-           summary_of(count_text(static_cast<std::uint32_t>(pairs)));
+    return banner + progress_through(pairs) + summary_of(size_text(static_cast<std::uint32_t>(pairs), 1));
 }
 
 TEST(laneknit_tool, fewer_than_two_arguments_write_banner_and_help_to_standard_error)

@@ -7,12 +7,12 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "expect_text.hpp"
 #include "run_tool.hpp"
 
 namespace lane_testing {
@@ -22,11 +22,8 @@ namespace lane_testing {
 inline std::string progress_through(std::uint64_t last_pass)
 {
     std::string s;
-    char buf[32];
-    for (std::uint64_t p = 0; p <= last_pass; p += 256) {
-        std::snprintf(buf, sizeof buf, "\r\t\r%04lX", static_cast<unsigned long>(p));
-        s += buf;
-    }
+    for (std::uint64_t p = 0; p <= last_pass; p += 256)
+        s += kit::testing::progress_text(static_cast<std::uint32_t>(p));
     return s;
 }
 
