@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,18 @@ inline void expect_files(const kit::testing::temp_dir &dir,
     names.erase(std::unique(names.begin(), names.end()), names.end());
     EXPECT_EQ(dir.names(), names);
 }
+
+// A run of a lane tool, as a table row: its arguments and what it must
+// leave, the status, standard error and the directory's files.
+struct run_case {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::map<std::string, std::string> files;
+};
+
+inline void PrintTo(const run_case &c, std::ostream *os) { *os << c.name; }
 
 }  // namespace lane_testing
 
