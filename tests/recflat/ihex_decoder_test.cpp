@@ -33,7 +33,9 @@ const std::string longest = kit::testing::ihex_line(0xFF00, 0, longest_data());
 // The data bytes, then the checksum.
 const std::string longest_stored = kit::testing::ihex_record(0xFF00, 0, longest_data()).substr(4);
 
-std::vector<decoder_case> decoder_cases()
+}  // namespace
+
+std::vector<decoder_case> ihex_decoder_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -101,6 +103,8 @@ std::vector<decoder_case> decoder_cases()
     };
 }
 
+namespace {
+
 // The state each row's lines go through; expect_decoded() takes a plain
 // function, so the rows' decoder reaches it here.
 ihex_state row_state;
@@ -151,28 +155,17 @@ TEST_P(ihex_decoder, decodes_one_line)
     EXPECT_EQ(row_state.base, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(decoder_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(ihex_decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// Sound extended address records first, then one line: what it gives, and
-// the base it leaves.
-struct address_case {
-    std::vector<std::string> before;
-    decoder_case last;
-    std::uint32_t base;
-};
-
-void PrintTo(const address_case &c, std::ostream *os)
-{
-    *os << c.last.name;
-}
 
 const std::string linear_0800 = ":020000040800F2\n";
 const std::string linear_0801 = ":020000040801F1\n";
 const std::string segment_1000 = ":020000021000EC\n";
 const std::string data_at_0010 = ":0100100041AE\n";
 
-std::vector<address_case> address_cases()
+}  // namespace
+
+std::vector<address_case> ihex_address_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -225,6 +218,8 @@ std::vector<address_case> address_cases()
     };
 }
 
+namespace {
+
 class ihex_extended_address : public ::testing::TestWithParam<address_case> {};
 
 TEST_P(ihex_extended_address, moves_the_data_after_it)
@@ -242,7 +237,7 @@ TEST_P(ihex_extended_address, moves_the_data_after_it)
     EXPECT_EQ(row_state.base, c.base);
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(address_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(ihex_address_cases()),
                          [](const auto &info) { return std::string(info.param.last.name); });
 
 // Each caller's state is its own: nothing of one pass is left for the next.

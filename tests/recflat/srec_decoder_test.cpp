@@ -40,7 +40,9 @@ const std::string longest_s1_stored = stored_bytes(1, 0x1234, counted_bytes(252)
 const std::string longest_s3 = kit::testing::srec_line(3, 0x00123456, counted_bytes(250));
 const std::string longest_s3_stored = stored_bytes(3, 0x00123456, counted_bytes(250));
 
-std::vector<decoder_case> decoder_cases()
+}  // namespace
+
+std::vector<decoder_case> srec_decoder_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -105,6 +107,8 @@ std::vector<decoder_case> decoder_cases()
     };
 }
 
+namespace {
+
 class srec_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(srec_decoder, decodes_one_line)
@@ -112,7 +116,7 @@ TEST_P(srec_decoder, decodes_one_line)
     expect_decoded(decode_srec, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(decoder_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(srec_decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(srec_decoder_line, returns_the_count_of_a_good_record)
