@@ -21,8 +21,7 @@ using kit::testing::console;
 using kit::testing::run_options;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
-
-const std::string write_error = "write error\r\n";
+using kit::testing::write_error;
 
 // One S-record line at a 16-bit address, with the CR LF of a DOS file.
 std::string srec(unsigned address, const std::string &data)

@@ -20,14 +20,17 @@
 
 namespace {
 
+using kit::testing::cannot_open;
 using kit::testing::console;
 using kit::testing::crlf;
 using kit::testing::hex_text;
 using kit::testing::ihex_line;
 using kit::testing::progress_text;
+using kit::testing::read_error;
 using kit::testing::size_text;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
+using kit::testing::write_error;
 
 const std::string exe = IMGCAST_PATH;
 const std::string banner = "IMGCAST Version 1.2\r\n";
@@ -43,14 +46,7 @@ const std::string help = console(
     "      ｱﾄﾞﾚｽ指定を省略するとｾﾞﾛ番地から作る\n");
 const std::string bad_address = console("ｱﾄﾞﾚｽの指定がおかしい\n");
 const std::string no_input = console("入力ﾌｧｲﾙが指定してない");
-const std::string write_error = "write error\r\n";
-const std::string read_error = "read error\r\n";
 const std::string end_record = ":00000001FF\r\n";
-
-std::string cannot_open(const std::string &name)
-{
-    return name + console(" がｵｰﾌﾟﾝできない\n");
-}
 
 std::string summary(std::uint32_t size, std::uint32_t start)
 {

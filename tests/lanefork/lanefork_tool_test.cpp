@@ -21,10 +21,13 @@
 
 namespace {
 
+using kit::testing::cannot_open;
 using kit::testing::console;
+using kit::testing::read_error;
 using kit::testing::size_text;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
+using kit::testing::write_error;
 using lane_testing::expect_files;
 using lane_testing::progress_through;
 using lane_testing::run_case;
@@ -40,14 +43,7 @@ const std::string help = console(
     "      偶数ﾌｧｲﾙおよび奇数ﾌｧｲﾙの指定を省略すると，\n"
     "      入力ﾌｧｲﾙのﾌｧｲﾙ名に.EVNおよび.ODDの拡張子を\n"
     "      付加して出力する\n");
-const std::string write_error = "write error\r\n";
-const std::string read_error = "read error\r\n";
 const std::string even_head = console("\r偶数ﾌｧｲﾙｻｲｽﾞ : ");
-
-std::string cannot_open(const std::string &name)
-{
-    return name + console(" がｵｰﾌﾟﾝできない\n");
-}
 
 std::string summary_of(const std::string &even_text, const std::string &odd_text)
 {

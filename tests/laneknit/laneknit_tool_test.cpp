@@ -21,10 +21,13 @@
 
 namespace {
 
+using kit::testing::cannot_open;
 using kit::testing::console;
+using kit::testing::read_error;
 using kit::testing::size_text;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
+using kit::testing::write_error;
 using lane_testing::join_model;
 using lane_testing::expect_files;
 using lane_testing::progress_through;
@@ -40,14 +43,7 @@ const std::string help = console(
     "  【説明】\n"
     "      出力ﾌｧｲﾙの指定を省略すると，偶数ﾌｧｲﾙの\n"
     "      ﾌｧｲﾙ名に.BINの拡張子を付加して出力する\n");
-const std::string write_error = "write error\r\n";
-const std::string read_error = "read error\r\n";
 const std::string size_head = console("\r出力ﾌｧｲﾙｻｲｽﾞ : ");
-
-std::string cannot_open(const std::string &name)
-{
-    return name + console(" がｵｰﾌﾟﾝできない\n");
-}
 
 std::string summary_of(const std::string &count_text)
 {

@@ -38,6 +38,11 @@ std::string crlf(const std::string &text)
     return out;
 }
 
+std::string cannot_open(const std::string &name)
+{
+    return name + console(" がｵｰﾌﾟﾝできない\n");
+}
+
 std::string progress_text(std::uint32_t count)
 {
     return "\r\t\r" + hex_text(count, 4);

@@ -18,6 +18,14 @@ std::string crlf(const std::string &text);
 // Both: what a tool writes to a console stream for this readable text.
 inline std::string console(const std::string &utf8) { return crlf(sjis(utf8)); }
 
+// The stream layer's faults, as every tool ends a run on them.
+inline const std::string write_error = "write error\r\n";
+inline const std::string read_error = "read error\r\n";
+
+// A file that cannot be opened, named as typed, in the words of imgcast,
+// lanefork and laneknit (recflat has its own).
+std::string cannot_open(const std::string &name);
+
 // The progress counter as drawn: "\r\t\r%04lX".
 std::string progress_text(std::uint32_t count);
 
