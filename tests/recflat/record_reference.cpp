@@ -54,9 +54,9 @@ unsigned byte_sum(const std::string &bytes)
     return sum & 0xFF;
 }
 
-// Address bytes by the S-record type digit, as the types' table gives
-// them; 0 for the types that are skipped (0, 4, 5, 6) and for a type that
-// is no digit.
+// Address bytes by the S-record type digit: 2 for S1 and S9, 3 for S2 and
+// S8, 4 for S3 and S7; 0 for the types that are skipped (S0, S4, S5, S6)
+// and for a type that is no digit.
 int srec_address_length(char type)
 {
     static const int by_type[10] = {0, 2, 3, 4, 0, 0, 0, 4, 3, 2};
