@@ -1,29 +1,19 @@
-// Reading formatted fields: the kit's own small subset of formatted input,
-// for the formats "%lx", "%2x", "%l4x", "%4lx", "%6lx", "%8lx", "%1d" and
-// sequences of them ("%1d%2x%8lx").
-//
-// Each conversion skips white space, takes one optional "+" or "-" (which
-// counts toward the width), then for a hex field skips a "0x"/"0X" standing
-// directly before a digit (which does not count), then takes digits until
-// the width is used up or a non-digit comes.  The value is built in 32 bits;
-// with "l" it is kept as 32 bits, without as 16.  A field that takes no
-// digit is not read and ends the read.  It is not sscanf: the rules are
-// exactly these on every host.
+// The option arguments' number: one hexadecimal field, read by the same
+// rules on every host (it is not strtol, whose base prefixes, overflow and
+// locale differ).
 #ifndef KIT_FIELD_READER_HPP
 #define KIT_FIELD_READER_HPP
 
 #include <cstdint>
-#include <span>
 #include <string_view>
 
 namespace kit {
 
-// Reads the fields of format from text into values (one per conversion,
-// 16-bit fields sign-extended from their low 16 bits).  Returns the number
-// of fields read, or -1 when the text ends before any field is read.
-int read_fields(std::string_view text, std::string_view format, std::span<std::int32_t> values);
-
-// One "%lx" field, as the option arguments are read: true when it was read.
+// Skips white space, takes one optional "+" or "-", skips a "0x"/"0X" that
+// stands directly before a digit, then every hex digit up to the first
+// non-digit; the value wraps at 32 bits and "-" negates it.  A NUL ends
+// the field as any non-digit does.  False, with value untouched, when no
+// digit is taken.
 bool read_hex_field(std::string_view text, std::int32_t &value);
 
 }  // namespace kit

@@ -3,8 +3,9 @@
 #ifndef RECFLAT_HEX_RECORD_HPP
 #define RECFLAT_HEX_RECORD_HPP
 
-#include <array>
 #include <cstdint>
+
+#include "hex_digits.hpp"
 
 namespace recflat {
 
@@ -25,23 +26,6 @@ struct decoded_line {
 // never none.
 [[noreturn]] void end_on_bad_record(record_fault fault, const char *line);
 
-// The value of every character as a hex digit (0-9, A-F, a-f): 0-15, or
-// not_a_digit for anything else.  A pair is two look-ups and a shift, with
-// no test per digit on the path every line of a large file takes; the flag
-// is collected and tested once per field.
-inline constexpr std::uint8_t not_a_digit = 0x10;
-inline constexpr std::array<std::uint8_t, 256> hex_digit_value = [] {
-    std::array<std::uint8_t, 256> table{};
-    table.fill(not_a_digit);
-    for (int c = '0'; c <= '9'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - '0');
-    for (int c = 'A'; c <= 'F'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - 'A' + 10);
-    for (int c = 'a'; c <= 'f'; ++c)
-        table[c] = static_cast<std::uint8_t>(c - 'a' + 10);
-    return table;
-}();
-
 // Pairs read from fixed columns, one after the other.  The caller has made
 // sure the line holds every pair it asks for, so its NUL is never passed.
 class hex_pairs {
@@ -49,18 +33,19 @@ public:
     explicit hex_pairs(const char *at) : at_(reinterpret_cast<const unsigned char *>(at)) {}
 
     // The pair's byte; meaningless, and remembered, when it is not two hex
-    // digits.
+    // digits.  Two look-ups and a shift, with no test per digit on the path
+    // every line of a large file takes; the flag is tested once per field.
     std::uint8_t next()
     {
-        const unsigned high = hex_digit_value[at_[0]];
-        const unsigned low = hex_digit_value[at_[1]];
+        const unsigned high = kit::hex_digit_value[at_[0]];
+        const unsigned low = kit::hex_digit_value[at_[1]];
         at_ += 2;
         seen_ |= high | low;
         return static_cast<std::uint8_t>(high << 4 | low);
     }
 
     // True while every pair so far was two hex digits.
-    bool all_strict() const { return (seen_ & not_a_digit) == 0; }
+    bool all_strict() const { return (seen_ & kit::not_a_digit) == 0; }
 
 private:
     const unsigned char *at_;

@@ -9,18 +9,13 @@ namespace {
 
 constexpr int detection_lines = 10;
 
-bool is_hex_digit(char c)
-{
-    return hex_digit_value[static_cast<unsigned char>(c)] != not_a_digit;
-}
-
 }  // namespace
 
 char detect_format(kit::stream &in)
 {
     char line[line_buffer_size];
     for (int i = 0; i < detection_lines && in.read_line(line, sizeof line) > 0; ++i) {
-        if (is_hex_digit(line[1]) && is_hex_digit(line[2]))
+        if (kit::is_hex_digit(line[1]) && kit::is_hex_digit(line[2]))
             return line[0] == 'S' || line[0] == ':' ? line[0] : 0;
     }
     return 0;

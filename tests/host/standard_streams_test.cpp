@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "record_lines.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -20,27 +21,12 @@ using kit::testing::console;
 using kit::testing::run_options;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
+using kit::testing::write_error;
 
-const std::string write_error = "write error\r\n";
-
-// One S-record line at a 16-bit address.
+// One S-record line at a 16-bit address, with the CR LF of a DOS file.
 std::string srec(unsigned address, const std::string &data)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string bytes;
-    bytes += static_cast<char>(data.size() + 3);
-    bytes += static_cast<char>(address >> 8);
-    bytes += static_cast<char>(address & 0xFF);
-    bytes += data;
-    unsigned sum = 0;
-    std::string line = "S1";
-    for (unsigned char c : bytes) {
-        sum += c;
-        line += digits[c >> 4];
-        line += digits[c & 0xF];
-    }
-    unsigned check = ~sum & 0xFF;
-    return line + digits[check >> 4] + digits[check & 0xF] + "\r\n";
+    return kit::testing::crlf(kit::testing::srec_line(1, address, data));
 }
 
 // What each run finds in its directory: an image, its lanes, S-records of

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "stream_helpers.hpp"
+#include "record_lines.hpp"
 
 namespace {
 
@@ -80,9 +80,7 @@ TEST(format_hex_record, every_byte_value_round_trips_with_a_zero_sum)
             sum += static_cast<unsigned>(std::stoul(std::string(line + p, 2), nullptr, 16));
         EXPECT_EQ(sum % 256, 0u);
         for (unsigned i = 0; i < 16; ++i) {
-            char want[8];
-            std::snprintf(want, sizeof want, "%02X", first + i);
-            EXPECT_EQ(std::string(line + 9 + 2 * i, 2), want);
+            EXPECT_EQ(std::string(line + 9 + 2 * i, 2), kit::testing::hex_text(first + i, 2));
         }
     }
 }

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <ostream>
 #include <string>
@@ -16,13 +15,22 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "record_lines.hpp"
 #include "run_tool.hpp"
 
 namespace {
 
+using kit::testing::cannot_open;
 using kit::testing::console;
+using kit::testing::crlf;
+using kit::testing::hex_text;
+using kit::testing::ihex_line;
+using kit::testing::progress_text;
+using kit::testing::read_error;
+using kit::testing::size_text;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
+using kit::testing::write_error;
 
 const std::string exe = IMGCAST_PATH;
 const std::string banner = "IMGCAST Version 1.2\r\n";
@@ -38,27 +46,12 @@ const std::string help = console(
     "      ｱﾄﾞﾚｽ指定を省略するとｾﾞﾛ番地から作る\n");
 const std::string bad_address = console("ｱﾄﾞﾚｽの指定がおかしい\n");
 const std::string no_input = console("入力ﾌｧｲﾙが指定してない");
-const std::string write_error = "write error\r\n";
-const std::string read_error = "read error\r\n";
 const std::string end_record = ":00000001FF\r\n";
-
-std::string cannot_open(const std::string &name)
-{
-    return name + console(" がｵｰﾌﾟﾝできない\n");
-}
-
-std::string hex_text(std::uint32_t v, int digits)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*X", digits, v);
-    return buf;
-}
 
 std::string summary(std::uint32_t size, std::uint32_t start)
 {
-    return console("\r入力ﾌｧｲﾙｻｲｽﾞ : " + std::to_string(static_cast<std::int32_t>(size)) +
-                   " (0x" + hex_text(size, 4) + ")\n" + "\r出力ｱﾄﾞﾚｽ    : " +
-                   hex_text(start, 4) + "~" + hex_text(start + size, 4) + "\n");
+    return console("\r入力ﾌｧｲﾙｻｲｽﾞ : " + size_text(size) + "\n" + "\r出力ｱﾄﾞﾚｽ    : " + hex_text(start, 4) + "~" +
+                   hex_text(start + size, 4) + "\n");
 }
 
 // The counter before every block that 256 bytes or a multiple of them
@@ -67,32 +60,17 @@ std::string progress(std::size_t size)
 {
     std::string s;
     for (std::size_t before = 0; before < size; before += 256)
-        s += "\r\t\r" + hex_text(static_cast<std::uint32_t>(before), 4);
+        s += progress_text(static_cast<std::uint32_t>(before));
     return s;
 }
 
-// The records written independently of the tool, a formatted conversion
-// per field.
+// The records built a byte at a time, independently of the tool, 16 bytes
+// each, the address field wrapping at 16 bits.
 std::string expected_records(const std::string &bytes, std::uint32_t address)
 {
     std::string out;
-    char buf[16];
-    for (std::size_t i = 0; i < bytes.size(); i += 16) {
-        std::size_t n = std::min<std::size_t>(16, bytes.size() - i);
-        unsigned field = address & 0xFFFF;
-        unsigned sum = static_cast<unsigned>(n) + (field >> 8) + (field & 0xFF);
-        std::snprintf(buf, sizeof buf, ":%02X%04X00", static_cast<unsigned>(n), field);
-        out += buf;
-        for (std::size_t k = 0; k < n; ++k) {
-            auto b = static_cast<unsigned char>(bytes[i + k]);
-            sum += b;
-            std::snprintf(buf, sizeof buf, "%02X", b);
-            out += buf;
-        }
-        std::snprintf(buf, sizeof buf, "%02X\r\n", (0x100 - (sum & 0xFF)) & 0xFF);
-        out += buf;
-        address += static_cast<std::uint32_t>(n);
-    }
+    for (std::size_t i = 0; i < bytes.size(); i += 16, address += 16)
+        out += crlf(ihex_line(address & 0xFFFF, 0, bytes.substr(i, 16)));
     return out + end_record;
 }
 

@@ -41,6 +41,26 @@ inline void PrintTo(const decoder_case &c, std::ostream *os)
     *os << c.name;
 }
 
+// The decoders' tables, for their own tests and for the comparison with
+// the reference decoders.
+std::vector<decoder_case> srec_decoder_cases();
+std::vector<decoder_case> ihex_decoder_cases();
+
+// Sound extended address records first, then one line: what it gives, and
+// the base it leaves.
+struct address_case {
+    std::vector<std::string> before;
+    decoder_case last;
+    std::uint32_t base;
+};
+
+inline void PrintTo(const address_case &c, std::ostream *os)
+{
+    *os << c.last.name;
+}
+
+std::vector<address_case> ihex_address_cases();
+
 using pure_decoder = decoded_line (*)(const char *, unsigned char *);
 
 inline void expect_decoded(pure_decoder decode, const decoder_case &c)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "decoder_case.hpp"
+#include "record_lines.hpp"
 #include "streams.hpp"
 
 namespace recflat {
@@ -18,30 +19,23 @@ namespace {
 
 // The longest data record: 255 bytes at 0xFF00, so every byte of the
 // buffer is used.
-std::string longest_record(std::string *stored)
+std::string longest_data()
 {
-    std::vector<unsigned char> bytes{0xFF, 0xFF, 0x00, 0x00};
+    std::string bytes;
     for (int i = 0; i < 255; ++i)
-        bytes.push_back(static_cast<unsigned char>(i * 13 + 1));
-    unsigned sum = 0;
-    for (unsigned char b : bytes)
-        sum += b;
-    bytes.push_back(static_cast<unsigned char>(-sum & 0xFF));
-    stored->assign(bytes.begin() + 4, bytes.end());
-    std::string line = ":";
-    for (unsigned char b : bytes) {
-        line += "0123456789ABCDEF"[b >> 4];
-        line += "0123456789ABCDEF"[b & 0xF];
-    }
-    return line + "\n";
+        bytes += static_cast<char>(i * 13 + 1);
+    return bytes;
 }
 
 const std::string data16 = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10";
 
-std::string longest_stored;
-const std::string longest = longest_record(&longest_stored);
+const std::string longest = kit::testing::ihex_line(0xFF00, 0, longest_data());
+// The data bytes, then the checksum.
+const std::string longest_stored = kit::testing::ihex_record(0xFF00, 0, longest_data()).substr(4);
 
-std::vector<decoder_case> decoder_cases()
+}  // namespace
+
+std::vector<decoder_case> ihex_decoder_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -109,6 +103,8 @@ std::vector<decoder_case> decoder_cases()
     };
 }
 
+namespace {
+
 // The state each row's lines go through; expect_decoded() takes a plain
 // function, so the rows' decoder reaches it here.
 ihex_state row_state;
@@ -159,28 +155,17 @@ TEST_P(ihex_decoder, decodes_one_line)
     EXPECT_EQ(row_state.base, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(decoder_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(ihex_decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
-
-// Sound extended address records first, then one line: what it gives, and
-// the base it leaves.
-struct address_case {
-    std::vector<std::string> before;
-    decoder_case last;
-    std::uint32_t base;
-};
-
-void PrintTo(const address_case &c, std::ostream *os)
-{
-    *os << c.last.name;
-}
 
 const std::string linear_0800 = ":020000040800F2\n";
 const std::string linear_0801 = ":020000040801F1\n";
 const std::string segment_1000 = ":020000021000EC\n";
 const std::string data_at_0010 = ":0100100041AE\n";
 
-std::vector<address_case> address_cases()
+}  // namespace
+
+std::vector<address_case> ihex_address_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -233,6 +218,8 @@ std::vector<address_case> address_cases()
     };
 }
 
+namespace {
+
 class ihex_extended_address : public ::testing::TestWithParam<address_case> {};
 
 TEST_P(ihex_extended_address, moves_the_data_after_it)
@@ -249,7 +236,7 @@ TEST_P(ihex_extended_address, moves_the_data_after_it)
     EXPECT_EQ(row_state.base, c.base);
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(address_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(ihex_address_cases()),
                          [](const auto &info) { return std::string(info.param.last.name); });
 
 // Each caller's state is its own: nothing of one pass is left for the next.

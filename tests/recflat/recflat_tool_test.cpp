@@ -3,7 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
+#include <cstdint>
 #include <cstdlib>
 #include <thread>
 #include <string>
@@ -12,13 +12,20 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "record_lines.hpp"
 #include "run_tool.hpp"
 
 namespace {
 
 using kit::testing::console;
 using kit::testing::crlf;
+using kit::testing::ihex_address_line;
+using kit::testing::ihex_end_line;
+using kit::testing::ihex_line;
+using kit::testing::progress_text;
+using kit::testing::size_text;
 using kit::testing::sjis;
+using kit::testing::srec_line;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 
@@ -34,21 +41,9 @@ std::string cannot_open(const std::string &name)
     return name + console(" のファイルが開けない\n");
 }
 
-std::string hex_text(unsigned long v, int digits)
+std::string summary(std::size_t size)
 {
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%0*lX", digits, v);
-    return buf;
-}
-
-std::string summary(unsigned long size)
-{
-    return "\r" + sjis("ﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : ") + std::to_string(size) + " (0x" + hex_text(size, 4) + ")\r\n";
-}
-
-std::string progress(unsigned long count)
-{
-    return "\r\t\r" + hex_text(count, 4);
+    return "\r" + sjis("ﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : ") + size_text(static_cast<std::uint32_t>(size)) + "\r\n";
 }
 
 std::string bytes_of(std::size_t n, unsigned first)
@@ -60,46 +55,6 @@ std::string bytes_of(std::size_t n, unsigned first)
 }
 
 std::string ff(std::size_t n) { return std::string(n, '\xFF'); }
-
-// One S-record line (type 1, 2 or 3 by address length), LF-terminated.
-std::string srec(int type, unsigned long address, const std::string &data)
-{
-    int address_length = type == 1 || type == 9 ? 2 : type == 2 || type == 8 ? 3 : 4;
-    unsigned count = static_cast<unsigned>(address_length + data.size() + 1);
-    unsigned sum = count;
-    std::string line = "S" + std::to_string(type) + hex_text(count, 2);
-    for (int i = address_length - 1; i >= 0; --i) {
-        unsigned b = (address >> (8 * i)) & 0xFF;
-        sum += b;
-        line += hex_text(b, 2);
-    }
-    for (unsigned char c : data) {
-        sum += c;
-        line += hex_text(c, 2);
-    }
-    return line + hex_text(~sum & 0xFF, 2) + "\n";
-}
-
-// One Intel HEX line, LF-terminated.
-std::string ihex(unsigned address, unsigned type, const std::string &data)
-{
-    unsigned sum = static_cast<unsigned>(data.size()) + (address >> 8) + (address & 0xFF) + type;
-    std::string line = ":" + hex_text(data.size(), 2) + hex_text(address, 4) + hex_text(type, 2);
-    for (unsigned char c : data) {
-        sum += c;
-        line += hex_text(c, 2);
-    }
-    return line + hex_text((0x100 - (sum & 0xFF)) & 0xFF, 2) + "\n";
-}
-
-// An Intel HEX extended address record: type 02 (segment, value times 16)
-// or 04 (linear, value times 65536).
-std::string ihex_base(unsigned type, unsigned value)
-{
-    return ihex(0, type, std::string{static_cast<char>(value >> 8), static_cast<char>(value & 0xFF)});
-}
-
-const std::string ihex_end = ":00000001FF\n";
 
 // Blocks at full 32-bit addresses as 16-byte data records, with a type 04
 // record wherever the upper half changes.  Blocks start on 16-byte
@@ -113,19 +68,19 @@ std::string ihex_linear_file(const std::vector<std::pair<unsigned long, std::str
             const unsigned long at = address + i;
             if (at >> 16 != upper) {
                 upper = at >> 16;
-                s += ihex_base(4, static_cast<unsigned>(upper));
+                s += ihex_address_line(4, static_cast<unsigned>(upper));
             }
-            s += ihex(at & 0xFFFF, 0, data.substr(i, 16));
+            s += ihex_line(at & 0xFFFF, 0, data.substr(i, 16));
         }
     }
-    return s + ihex_end;
+    return s + ihex_end_line;
 }
 
 std::string srec_file(const std::vector<std::pair<unsigned long, std::string>> &records)
 {
     std::string s = "S00600004844521B\n";
     for (const auto &[address, data] : records)
-        s += srec(1, address, data);
+        s += srec_line(1, address, data);
     return s + "S9030000FC\n";
 }
 
@@ -243,18 +198,18 @@ INSTANTIATE_TEST_SUITE_P(
     formats, recflat_detection,
     ::testing::Values(
         detection_case{"srec", srec_file({{0x10, rec1}}), says_srec, rec1},
-        detection_case{"ihex", ihex(0x10, 0, rec1) + ":00000001FF\n", says_ihex, rec1},
-        detection_case{"ihex_crlf", crlf(ihex(0x10, 0, rec1) + ihex(0x20, 0, rec2)), says_ihex, rec1 + rec2},
+        detection_case{"ihex", ihex_line(0x10, 0, rec1) + ":00000001FF\n", says_ihex, rec1},
+        detection_case{"ihex_crlf", crlf(ihex_line(0x10, 0, rec1) + ihex_line(0x20, 0, rec2)), says_ihex, rec1 + rec2},
         detection_case{"nothing", "hello\nworld\n", says_unknown, ""},
-        detection_case{"ten_junk_then_ihex", junk_lines(10) + ihex(0, 0, rec1), says_unknown, rec1},
+        detection_case{"ten_junk_then_ihex", junk_lines(10) + ihex_line(0, 0, rec1), says_unknown, rec1},
         detection_case{"ten_junk_then_srec", junk_lines(10) + srec_file({{0, rec1}}), says_unknown, ""},
         detection_case{"nine_junk_then_srec", junk_lines(9) + srec_file({{0, rec1}}), says_srec, rec1},
         detection_case{"digit_line_first", "0123\n" + srec_file({{0, rec1}}), says_unknown, ""},
         detection_case{"no_data_records", "S00600004844521B\nS9030000FC\n", says_srec, ""},
         detection_case{"lower_case_srec", "s-comment\nS1130000" "0123456789abcdef0123456789abcdef" "6c\n",
                        says_srec, "\x01\x23\x45\x67\x89\xAB\xCD\xEF\x01\x23\x45\x67\x89\xAB\xCD\xEF"},
-        detection_case{"longest_s3", srec(3, 0, bytes_of(250, 7)) + "S70500000000FA\n", says_srec, bytes_of(250, 7)},
-        detection_case{"longest_ihex", ihex(0, 0, bytes_of(255, 3)), says_ihex, bytes_of(255, 3)}),
+        detection_case{"longest_s3", srec_line(3, 0, bytes_of(250, 7)) + "S70500000000FA\n", says_srec, bytes_of(250, 7)},
+        detection_case{"longest_ihex", ihex_line(0, 0, bytes_of(255, 3)), says_ihex, bytes_of(255, 3)}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct image_case {
@@ -306,49 +261,49 @@ INSTANTIATE_TEST_SUITE_P(
         image_case{"out_of_order", srec_file({{0x200, rec1}, {0x100, rec2}}), {}, rec1 + rec2, ""},
         image_case{"overlapping", srec_file({{0x100, rec1}, {0x108, rec2}}), {}, rec1 + rec2, ""},
         image_case{"progress_every_4096", contiguous_records(0x300), {}, contiguous_image(0x300),
-                   progress(0x1000) + progress(0x2000) + progress(0x3000)},
+                   progress_text(0x1000) + progress_text(0x2000) + progress_text(0x3000)},
         image_case{"fill_passing_4096_draws_nothing", srec_file({{0, rec1}, {0x2000, rec2}}), {},
                    rec1 + ff(0x2000 - 16) + rec2, ""},
         image_case{"record_crossing_4096", srec_file({{0xFF8, rec1}}), {"/FF8"}, ff(0xFF8) + rec1,
-                   progress(0x1008)},
+                   progress_text(0x1008)},
         image_case{"top_bit_address_gets_no_fill",
-                   srec(3, 0x100, rec1) + srec(3, 0x80000000ul, rec2), {}, rec1 + rec2, ""},
-        image_case{"ffff0000_first", srec(3, 0xFFFF0000ul, rec1) + srec(3, 0xFFFF0020ul, rec2), {},
+                   srec_line(3, 0x100, rec1) + srec_line(3, 0x80000000ul, rec2), {}, rec1 + rec2, ""},
+        image_case{"ffff0000_first", srec_line(3, 0xFFFF0000ul, rec1) + srec_line(3, 0xFFFF0020ul, rec2), {},
                    rec1 + ff(16) + rec2, ""},
         image_case{"ihex_end_record_does_not_stop",
-                   ihex(0, 0, rec1) + ":00000001FF\n" + ihex(0x10, 0, rec2), {}, rec1 + rec2, ""},
+                   ihex_line(0, 0, rec1) + ":00000001FF\n" + ihex_line(0x10, 0, rec2), {}, rec1 + rec2, ""},
         image_case{"one_byte_gap", "S1040000AA51\nS1040002BB3E\n", {}, "\xAA\xFF\xBB", ""},
 
         // Extended address records: the base plus each record's address.
         image_case{"ihex_linear_gap_across_64k",
-                   ihex_base(4, 0x0800) + ihex(0, 0, "\x11\x22\x33") + ihex_base(4, 0x0801) +
-                       ihex(0, 0, "\x44\x55\x66\x77") + ihex_end,
+                   ihex_address_line(4, 0x0800) + ihex_line(0, 0, "\x11\x22\x33") + ihex_address_line(4, 0x0801) +
+                       ihex_line(0, 0, "\x44\x55\x66\x77") + ihex_end_line,
                    {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77", ""},
         image_case{"ihex_segment_gap_across_64k",
-                   ihex_base(2, 0x1000) + ihex(0, 0, "\x11\x22\x33") + ihex_base(2, 0x2000) +
-                       ihex(0, 0, "\x44\x55\x66\x77") + ihex_end,
+                   ihex_address_line(2, 0x1000) + ihex_line(0, 0, "\x11\x22\x33") + ihex_address_line(2, 0x2000) +
+                       ihex_line(0, 0, "\x44\x55\x66\x77") + ihex_end_line,
                    {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77", ""},
         image_case{"ihex_segment_is_value_times_16",
-                   ihex(0, 0, rec1) + ihex_base(2, 0x0002) + ihex(0, 0, rec2) + ihex_end, {},
+                   ihex_line(0, 0, rec1) + ihex_address_line(2, 0x0002) + ihex_line(0, 0, rec2) + ihex_end_line, {},
                    rec1 + ff(16) + rec2, ""},
         image_case{"ihex_linear_with_bias",
-                   ihex_base(4, 0x0800) + ihex(0x100, 0, rec1) + ihex(0x140, 0, rec2) + ihex_end, {"/10"},
+                   ihex_address_line(4, 0x0800) + ihex_line(0x100, 0, rec1) + ihex_line(0x140, 0, rec2) + ihex_end_line, {"/10"},
                    ff(16) + rec1 + ff(0x30) + rec2, ""},
         image_case{"ihex_linear_lower_record_is_appended",
-                   ihex_base(4, 0x0801) + ihex(0, 0, rec1) + ihex_base(4, 0x0800) + ihex(0x20, 0, rec2) + ihex_end,
+                   ihex_address_line(4, 0x0801) + ihex_line(0, 0, rec1) + ihex_address_line(4, 0x0800) + ihex_line(0x20, 0, rec2) + ihex_end_line,
                    {}, rec1 + rec2, ""},
         image_case{"ihex_linear_top_bit_gets_no_fill",
-                   ihex(0x100, 0, rec1) + ihex_base(4, 0x8000) + ihex(0, 0, rec2) + ihex_end, {}, rec1 + rec2, ""},
+                   ihex_line(0x100, 0, rec1) + ihex_address_line(4, 0x8000) + ihex_line(0, 0, rec2) + ihex_end_line, {}, rec1 + rec2, ""},
         image_case{"ihex_linear_ffff_first",
-                   ihex_base(4, 0xFFFF) + ihex(0, 0, rec1) + ihex(0x20, 0, rec2) + ihex_end, {},
+                   ihex_address_line(4, 0xFFFF) + ihex_line(0, 0, rec1) + ihex_line(0x20, 0, rec2) + ihex_end_line, {},
                    rec1 + ff(16) + rec2, ""},
         image_case{"ihex_linear_count_not_2_is_skipped",
-                   ihex_base(4, 0x0800) + ihex(0, 0, rec1) + ":0400000400010000F7\n" + ihex(0x20, 0, rec2) +
-                       ihex_end,
+                   ihex_address_line(4, 0x0800) + ihex_line(0, 0, rec1) + ":0400000400010000F7\n" + ihex_line(0x20, 0, rec2) +
+                       ihex_end_line,
                    {}, rec1 + ff(16) + rec2, ""},
         image_case{"ihex_start_address_records_are_skipped",
-                   ihex(0, 0, rec1) + ":0400000300001000E9\n" + ":04000005080001F1FD\n" + ihex(0x20, 0, rec2) +
-                       ihex_end,
+                   ihex_line(0, 0, rec1) + ":0400000300001000E9\n" + ":04000005080001F1FD\n" + ihex_line(0x20, 0, rec2) +
+                       ihex_end_line,
                    {}, rec1 + ff(16) + rec2, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -430,25 +385,25 @@ TEST_P(recflat_bad_record, ends_the_run_with_status_1)
 INSTANTIATE_TEST_SUITE_P(
     records, recflat_bad_record,
     ::testing::Values(
-        bad_record_case{"srec_checksum_in_pass_2", srec(1, 0, rec1) + "S1050010AA00FF\n",
+        bad_record_case{"srec_checksum_in_pass_2", srec_line(1, 0, rec1) + "S1050010AA00FF\n",
                         "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1},
-        bad_record_case{"srec_header_in_pass_1", "S1G50010AA00FF\n" + srec(1, 0, rec1),
+        bad_record_case{"srec_header_in_pass_1", "S1G50010AA00FF\n" + srec_line(1, 0, rec1),
                         "header error = \"S1G50010AA00FF\r\n\"\r\n", ""},
-        bad_record_case{"srec_count_below_address_length", srec(1, 0, rec1) + "S1010000FE\n",
+        bad_record_case{"srec_count_below_address_length", srec_line(1, 0, rec1) + "S1010000FE\n",
                         "header error = \"S1010000FE\r\n\"\r\n", rec1},
-        bad_record_case{"ihex_header", ihex(0, 0, rec1) + ":\n", "header error = \":\r\n\"\r\n", rec1},
-        bad_record_case{"ihex_data", ihex(0, 0, rec1) + ":02001000AA\n",
+        bad_record_case{"ihex_header", ihex_line(0, 0, rec1) + ":\n", "header error = \":\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_data", ihex_line(0, 0, rec1) + ":02001000AA\n",
                         "data error = \":02001000AA\r\n\"\r\n", rec1},
-        bad_record_case{"ihex_checksum_last_line_without_lf", ihex(0, 0, rec1) + ":0100100055AA",
+        bad_record_case{"ihex_checksum_last_line_without_lf", ihex_line(0, 0, rec1) + ":0100100055AA",
                         "checksum error = \":0100100055AA\"\r\n", rec1},
         bad_record_case{"ihex_linear_checksum",
-                        ihex_base(4, 0x0800) + ihex(0, 0, rec1) + ":020000040801F2\n" + ihex(0, 0, rec2),
+                        ihex_address_line(4, 0x0800) + ihex_line(0, 0, rec1) + ":020000040801F2\n" + ihex_line(0, 0, rec2),
                         "checksum error = \":020000040801F2\r\n\"\r\n", rec1},
-        bad_record_case{"ihex_linear_checksum_in_pass_1", ":020000040800F3\n" + ihex(0, 0, rec1),
+        bad_record_case{"ihex_linear_checksum_in_pass_1", ":020000040800F3\n" + ihex_line(0, 0, rec1),
                         "checksum error = \":020000040800F3\r\n\"\r\n", ""},
-        bad_record_case{"ihex_linear_data", ihex(0, 0, rec1) + ":020000040G01F1\n" + ihex(0x10, 0, rec2),
+        bad_record_case{"ihex_linear_data", ihex_line(0, 0, rec1) + ":020000040G01F1\n" + ihex_line(0x10, 0, rec2),
                         "data error = \":020000040G01F1\r\n\"\r\n", rec1},
-        bad_record_case{"ihex_segment_cut", ihex(0, 0, rec1) + ":0200000210\n" + ihex(0x10, 0, rec2),
+        bad_record_case{"ihex_segment_cut", ihex_line(0, 0, rec1) + ":0200000210\n" + ihex_line(0x10, 0, rec2),
                         "data error = \":0200000210\r\n\"\r\n", rec1}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -486,7 +441,7 @@ TEST_F(recflat_test, output_that_cannot_be_opened)
 
 TEST_F(recflat_test, never_overwrites_its_own_input)
 {
-    const std::string input = ihex(0, 0, rec1);
+    const std::string input = ihex_line(0, 0, rec1);
     dir.write("A.BIN", input);
     ASSERT_EQ(link((dir / "A.BIN").c_str(), (dir / "LINK.HEX").c_str()), 0);
     struct refusal {
@@ -520,7 +475,7 @@ TEST_F(recflat_test, full_disk_is_a_write_error)
     tool_result r = run({"A.MOT", "/dev/full"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, says_srec);
-    EXPECT_EQ(r.err, banner + progress(0x1000) + "write error\r\n");
+    EXPECT_EQ(r.err, banner + progress_text(0x1000) + "write error\r\n");
 }
 
 TEST_F(recflat_test, failing_input_is_a_read_error)
@@ -610,12 +565,12 @@ INSTANTIATE_TEST_SUITE_P(
     objcopy, recflat_objcopy_layout,
     ::testing::Values(
         layout_case{"linear_gap_across_64k",
-                    ihex_base(4, 0x0800) + ihex(0, 0, "\x11\x22\x33") + ihex_base(4, 0x0801) +
-                        ihex(0, 0, "\x44\x55\x66\x77") + ":04000005080001F1FD\n" + ihex_end,
+                    ihex_address_line(4, 0x0800) + ihex_line(0, 0, "\x11\x22\x33") + ihex_address_line(4, 0x0801) +
+                        ihex_line(0, 0, "\x44\x55\x66\x77") + ":04000005080001F1FD\n" + ihex_end_line,
                     0x10004},
         layout_case{"segment_gap_across_64k",
-                    ihex_base(2, 0x1000) + ihex(0xFFF0, 0, rec1) + ihex_base(2, 0x2000) + ihex(0x10, 0, rec2) +
-                        ihex_end,
+                    ihex_address_line(2, 0x1000) + ihex_line(0xFFF0, 0, rec1) + ihex_address_line(2, 0x2000) + ihex_line(0x10, 0, rec2) +
+                        ihex_end_line,
                     0x30},
         layout_case{"linear_blocks",
                     ihex_linear_file({{0x0800FF00, kit::testing::random_bytes(0x300, 3)},

@@ -10,47 +10,39 @@
 #include <vector>
 
 #include "decoder_case.hpp"
+#include "record_lines.hpp"
 #include "streams.hpp"
 
 namespace recflat {
 
 namespace {
 
-std::string hex_text(const std::vector<unsigned char> &bytes)
+// Data bytes that differ from their neighbours, for the longest records.
+std::string counted_bytes(int n)
 {
-    std::string text;
-    for (unsigned char b : bytes) {
-        text += "0123456789ABCDEF"[b >> 4];
-        text += "0123456789ABCDEF"[b & 0xF];
-    }
-    return text;
+    std::string bytes;
+    for (int i = 0; i < n; ++i)
+        bytes += static_cast<char>(i * 7 + 3);
+    return bytes;
 }
 
-// A record of the given type whose count is the address bytes, the data and
-// the checksum; returns the line and, through stored, the bytes it puts in
-// the buffer.
-std::string srec_line(char type, int address_bytes, std::uint32_t address, int data_bytes, std::string *stored)
+// What a record leaves in the buffer: its data bytes, then its checksum.
+std::string stored_bytes(int type, std::uint32_t address, const std::string &data)
 {
-    std::vector<unsigned char> bytes{static_cast<unsigned char>(address_bytes + data_bytes + 1)};
-    for (int i = address_bytes - 1; i >= 0; --i)
-        bytes.push_back(static_cast<unsigned char>(address >> 8 * i));
-    for (int i = 0; i < data_bytes; ++i)
-        bytes.push_back(static_cast<unsigned char>(i * 7 + 3));
-    unsigned sum = 0;
-    for (unsigned char b : bytes)
-        sum += b;
-    bytes.push_back(static_cast<unsigned char>(0xFF - (sum & 0xFF)));
-    stored->assign(bytes.begin() + 1 + address_bytes, bytes.end());
-    return std::string("S") + type + hex_text(bytes) + "\n";
+    const std::string record = kit::testing::srec_record(type, address, data);
+    return record.substr(record.size() - data.size() - 1);
 }
 
 const std::string s1_data = "\x01\x23\x45\x67\x89\xAB\xCD\xEF\xFE\xDC\xBA\x98\x76\x54\x32\x10";
 
-std::string longest_s1_stored, longest_s3_stored;
-const std::string longest_s1 = srec_line('1', 2, 0x1234, 252, &longest_s1_stored);
-const std::string longest_s3 = srec_line('3', 4, 0x00123456, 250, &longest_s3_stored);
+const std::string longest_s1 = kit::testing::srec_line(1, 0x1234, counted_bytes(252));
+const std::string longest_s1_stored = stored_bytes(1, 0x1234, counted_bytes(252));
+const std::string longest_s3 = kit::testing::srec_line(3, 0x00123456, counted_bytes(250));
+const std::string longest_s3_stored = stored_bytes(3, 0x00123456, counted_bytes(250));
 
-std::vector<decoder_case> decoder_cases()
+}  // namespace
+
+std::vector<decoder_case> srec_decoder_cases()
 {
     const auto none = record_fault::none;
     const auto header = record_fault::header;
@@ -115,6 +107,8 @@ std::vector<decoder_case> decoder_cases()
     };
 }
 
+namespace {
+
 class srec_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(srec_decoder, decodes_one_line)
@@ -122,7 +116,7 @@ TEST_P(srec_decoder, decodes_one_line)
     expect_decoded(decode_srec_or_fault, GetParam());
 }
 
-INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(decoder_cases()),
+INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(srec_decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST(srec_decoder_line, returns_the_count_of_a_good_record)

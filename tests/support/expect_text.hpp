@@ -4,6 +4,7 @@
 #ifndef KIT_TEST_EXPECT_TEXT_HPP
 #define KIT_TEST_EXPECT_TEXT_HPP
 
+#include <cstdint>
 #include <string>
 
 namespace kit::testing {
@@ -16,6 +17,21 @@ std::string crlf(const std::string &text);
 
 // Both: what a tool writes to a console stream for this readable text.
 inline std::string console(const std::string &utf8) { return crlf(sjis(utf8)); }
+
+// The stream layer's faults, as every tool ends a run on them.
+inline const std::string write_error = "write error\r\n";
+inline const std::string read_error = "read error\r\n";
+
+// A file that cannot be opened, named as typed, in the words of imgcast,
+// lanefork and laneknit (recflat has its own).
+std::string cannot_open(const std::string &name);
+
+// The progress counter as drawn: "\r\t\r%04lX".
+std::string progress_text(std::uint32_t count);
+
+// A size in a summary: "%ld (0x%04lX)", or with hex_digits other than 4
+// that many at the least ("%ld (0x%lX)" for 1).
+std::string size_text(std::uint32_t size, int hex_digits = 4);
 
 }  // namespace kit::testing
 

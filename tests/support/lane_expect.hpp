@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
+#include "expect_text.hpp"
 #include "run_tool.hpp"
 
 namespace lane_testing {
@@ -22,11 +23,8 @@ namespace lane_testing {
 inline std::string progress_through(std::uint64_t last_pass)
 {
     std::string s;
-    char buf[32];
-    for (std::uint64_t p = 0; p <= last_pass; p += 256) {
-        std::snprintf(buf, sizeof buf, "\r\t\r%04lX", static_cast<unsigned long>(p));
-        s += buf;
-    }
+    for (std::uint64_t p = 0; p <= last_pass; p += 256)
+        s += kit::testing::progress_text(static_cast<std::uint32_t>(p));
     return s;
 }
 
@@ -70,6 +68,18 @@ inline void expect_files(const kit::testing::temp_dir &dir,
     names.erase(std::unique(names.begin(), names.end()), names.end());
     EXPECT_EQ(dir.names(), names);
 }
+
+// A run of a lane tool, as a table row: its arguments and what it must
+// leave, the status, standard error and the directory's files.
+struct run_case {
+    const char *name;
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+    std::map<std::string, std::string> files;
+};
+
+inline void PrintTo(const run_case &c, std::ostream *os) { *os << c.name; }
 
 }  // namespace lane_testing
 
