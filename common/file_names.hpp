@@ -36,7 +36,8 @@ std::string host_path(std::string_view typed);
 std::string derived_name(std::string_view typed, std::string_view ext);
 
 // A derived name whose last component begins with "." (an empty base, as
-// "./ROM.MOT" gives ".BIN") is refused as DOS refuses it.
+// ".MOT" gives ".BIN") is refused: it would name a hidden file, not
+// the image beside the input that the user asked for.
 bool derived_name_usable(std::string_view derived);
 
 }  // namespace kit

@@ -76,14 +76,13 @@ bool names_same_file(std::string_view a, std::string_view b)
            sa.st_ino == sb.st_ino;
 }
 
-bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
+namespace {
+
+// A descriptor that passed its checks becomes the stream of a data file; one
+// that did not is closed.
+bool take_or_close(stream &s, int fd, bool refused, const struct stat &st, stream_mode mode, file_id *id)
 {
-    std::string path = host_path(typed);
-    int fd = open_retrying(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (refused) {
         ::close(fd);
         return false;
     }
@@ -92,6 +91,19 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
     s.attach(fd, mode);
     s.exit_on_fault();
     return true;
+}
+
+}  // namespace
+
+bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
+{
+    std::string path = host_path(typed);
+    int fd = open_retrying(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool refused = fstat(fd, &st) != 0 || S_ISDIR(st.st_mode);
+    return take_or_close(s, fd, refused, st, mode, id);
 }
 
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
@@ -110,20 +122,36 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         refused = refused || same_file(in, id_of(st));
     if (!refused && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
         refused = true;
-    if (refused) {
-        ::close(fd);
-        return false;
-    }
-    if (id)
-        *id = id_of(st);
-    s.attach(fd, mode);
-    s.exit_on_fault();
-    return true;
+    return take_or_close(s, fd, refused, st, mode, id);
 }
 
-void exit_cannot_open(std::string_view typed)
+void exit_cannot_open(std::string_view typed, std::string_view tail)
 {
-    exit_with({typed, text::cannot_open_tail}, 1);
+    exit_with({verbatim(typed), tail}, 1);
+}
+
+void open_input_or_exit(stream &s, std::string_view typed, stream_mode mode, file_id *id, std::string_view tail)
+{
+    if (!open_input(s, typed, mode, id))
+        exit_cannot_open(typed, tail);
+}
+
+std::string output_name_or_exit(const char *given, std::string_view input, std::string_view ext,
+                                std::string_view tail)
+{
+    if (given)
+        return given;
+    std::string name = derived_name(input, ext);
+    if (!derived_name_usable(name))
+        exit_cannot_open(name, tail);
+    return name;
+}
+
+void open_output_or_exit(stream &s, std::string_view name, stream_mode mode,
+                         std::initializer_list<file_id> inputs, file_id *id, std::string_view tail)
+{
+    if (!open_output(s, name, mode, inputs, id))
+        exit_cannot_open(name, tail);
 }
 
 }  // namespace kit

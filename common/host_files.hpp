@@ -12,8 +12,10 @@
 #include <sys/types.h>
 
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
+#include "sjis_text.hpp"
 #include "streams.hpp"
 
 namespace kit {
@@ -47,9 +49,24 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
 // yet.  Devices are never the same file.
 bool names_same_file(std::string_view a, std::string_view b);
 
-// Ends the run with "%s がｵｰﾌﾟﾝできない\n" and status 1, the message of
-// imgcast, lanefork and laneknit for a file that cannot be opened.
-[[noreturn]] void exit_cannot_open(std::string_view typed);
+// Ends the run with the name, then tail, and status 1.  The tail of
+// imgcast, lanefork and laneknit, " がｵｰﾌﾟﾝできない\n", is the default;
+// recflat has a text of its own.
+[[noreturn]] void exit_cannot_open(std::string_view typed, std::string_view tail = text::cannot_open_tail);
+
+// open_input(), or the run ends with exit_cannot_open().
+void open_input_or_exit(stream &s, std::string_view typed, stream_mode mode, file_id *id,
+                        std::string_view tail = text::cannot_open_tail);
+
+// The name an output goes by: the one given, else the input's derived name,
+// which ends the run with exit_cannot_open() when its base is empty.
+std::string output_name_or_exit(const char *given, std::string_view input, std::string_view ext,
+                                std::string_view tail = text::cannot_open_tail);
+
+// open_output(), or the run ends with exit_cannot_open().
+void open_output_or_exit(stream &s, std::string_view name, stream_mode mode,
+                         std::initializer_list<file_id> inputs, file_id *id = nullptr,
+                         std::string_view tail = text::cannot_open_tail);
 
 }  // namespace kit
 

@@ -2,7 +2,7 @@
 
 namespace kit {
 
-number_text number_text::decimal(std::int32_t value)
+number_text decimal(std::int32_t value)
 {
     number_text t;
     // Work in 64 bits so that INT32_MIN negates cleanly.
@@ -19,7 +19,7 @@ number_text number_text::decimal(std::int32_t value)
     return t;
 }
 
-number_text number_text::hex(std::uint32_t value, int min_digits)
+number_text hex(std::uint32_t value, int min_digits)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     number_text t;

@@ -7,26 +7,24 @@
 
 namespace kit {
 
+// The digits of one number, held in place of a formatted-output buffer.
 class number_text {
 public:
     std::string_view view() const { return {buf_ + start_, sizeof buf_ - start_}; }
     operator std::string_view() const { return view(); }
 
-    // "%ld"
-    static number_text decimal(std::int32_t value);
-    // "%0*lX": upper-case digits, at least min_digits of them.
-    static number_text hex(std::uint32_t value, int min_digits);
-
 private:
+    friend number_text decimal(std::int32_t value);
+    friend number_text hex(std::uint32_t value, int min_digits);
+
     char buf_[12];
     unsigned start_ = sizeof buf_;
 };
 
-inline number_text dec(std::int32_t v) { return number_text::decimal(v); }
-// "%04lX"
-inline number_text hex4(std::uint32_t v) { return number_text::hex(v, 4); }
-// "%lX"
-inline number_text hex1(std::uint32_t v) { return number_text::hex(v, 1); }
+// "%ld"
+number_text decimal(std::int32_t value);
+// "%0*lX": upper-case digits, at least min_digits of them.
+number_text hex(std::uint32_t value, int min_digits);
 
 }  // namespace kit
 

@@ -30,15 +30,26 @@ std::int64_t last_draw_ms = 0;
 void draw(std::int32_t count)
 {
     pending = false;
-    std_err.print({"\r\t\r", hex4(static_cast<std::uint32_t>(count))});
+    std_err.print({"\r\t\r", hex(static_cast<std::uint32_t>(count), 4)});
+}
+
+// A held-back display is drawn before any other text on either stream, so
+// that both on one terminal show in the order they were written.
+void hold_back_before_other_texts()
+{
+    std_out.set_before_print(settle_progress);
+    std_err.set_before_print(settle_progress);
 }
 
 }  // namespace
 
 void show_progress(std::int32_t count)
 {
-    if (mode == pacing::unknown)
+    if (mode == pacing::unknown) {
         mode = isatty(std_err.fd()) ? pacing::throttled : pacing::every;
+        if (mode == pacing::throttled)
+            hold_back_before_other_texts();
+    }
     if (mode == pacing::every) {
         draw(count);
         return;
@@ -67,6 +78,7 @@ void set_progress_clock_for_test(std::int64_t (*now_ms)())
     if (now_ms) {
         clock_fn = now_ms;
         mode = pacing::throttled;
+        hold_back_before_other_texts();
     } else {
         clock_fn = monotonic_ms;
         mode = pacing::unknown;

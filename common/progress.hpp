@@ -15,22 +15,6 @@ void show_progress(std::int32_t count);
 // Draws a held-back display now, if there is one.
 void settle_progress();
 
-// The displays of a loop that shows its pass counter before every pass
-// whose counter is a multiple of 256, drawn for many passes at once by a
-// loop that moves blocks.
-class pass_progress {
-public:
-    // Every display due up to and including this pass.
-    void show_through(std::uint64_t pass)
-    {
-        for (; next_ <= pass; next_ += 256)
-            show_progress(static_cast<std::int32_t>(static_cast<std::uint32_t>(next_)));
-    }
-
-private:
-    std::uint64_t next_ = 0;
-};
-
 // For tests: throttled as on a terminal, with a clock of the test's own
 // (milliseconds).  Passing nullptr restores the normal choice.
 void set_progress_clock_for_test(std::int64_t (*now_ms)());

@@ -25,6 +25,10 @@ inline constexpr auto heading_caution = "  \x81y\x92\x8D\x88\xD3\x81z\n"sv;
 inline constexpr auto cannot_open_tail =
     " \x82\xAA\xB5\xB0\xCC\xDF\xDD\x82\xC5\x82\xAB\x82\xC8\x82\xA2\n"sv;
 
+// The size summaries: "%ld (0x%04lX)\n" behind each tool's head.
+inline constexpr auto size_hex_open = " (0x"sv;
+inline constexpr auto size_tail = ")\n"sv;
+
 // The converters' faults on their data files.
 inline constexpr auto write_error = "write error\n"sv;
 inline constexpr auto read_error = "read error\n"sv;

@@ -9,8 +9,9 @@
 #include <cerrno>
 #include <cstring>
 
-#include "progress.hpp"
+#include "console_charset.hpp"
 #include "sjis_text.hpp"
+#include "sjis_utf8.hpp"
 
 namespace kit {
 
@@ -59,7 +60,7 @@ void stream::attach(int fd, stream_mode mode)
     mode_ = mode;
     pos_ = len_ = 0;
     reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = false;
-    read_failed_ = write_failed_ = exit_on_fault_ = dropped_ = false;
+    exit_on_fault_ = dropped_ = false;
     register_stream();
 }
 
@@ -71,7 +72,6 @@ void stream::ensure_buffer()
 
 void stream::read_fault()
 {
-    read_failed_ = true;
     at_end_ = true;
     pos_ = len_ = 0;
     if (exit_on_fault_ && !exiting)
@@ -80,7 +80,6 @@ void stream::read_fault()
 
 void stream::write_fault()
 {
-    write_failed_ = true;
     if (exit_on_fault_ && !exiting)
         exit_with(text::write_error, 1);
 }
@@ -206,18 +205,32 @@ std::size_t stream::available(const unsigned char *&data)
     return len_ - pos_;
 }
 
-bool stream::rewind()
+const unsigned char *stream::next_bytes(std::size_t n, unsigned char *spare, std::size_t &got)
+{
+    got = 0;
+    if (pos_ == len_ && !refill())
+        return nullptr;
+    if (len_ - pos_ >= n) {
+        const unsigned char *in_place = buf_.get() + pos_;
+        pos_ += n;
+        got = n;
+        return in_place;
+    }
+    got = read(spare, n);
+    return got > 0 ? spare : nullptr;
+}
+
+void stream::rewind()
 {
     if (fd_ < 0)
-        return false;
+        return;
     if (::lseek(fd_, 0, SEEK_SET) != 0) {
         // A pipe cannot be read a second time.
         read_fault();
-        return false;
+        return;
     }
     pos_ = len_ = 0;
-    at_end_ = ctrl_z_seen_ = cr_held_ = read_failed_ = false;
-    return true;
+    at_end_ = ctrl_z_seen_ = cr_held_ = false;
 }
 
 // ---- writing ----
@@ -284,7 +297,13 @@ unsigned char *stream::reserve(std::size_t min, std::size_t *room)
     return buf_.get() + len_;
 }
 
-bool stream::write(const void *src, std::size_t n)
+void stream::write(const void *src, std::size_t n)
+{
+    append_bytes(src, n);
+}
+
+// False once a write-out failed, so that a loop stops offering more.
+bool stream::append_bytes(const void *src, std::size_t n)
 {
     if (n == 0)
         return true;  // src may then be null, as in an empty string_view
@@ -318,68 +337,75 @@ bool stream::write(const void *src, std::size_t n)
     return true;
 }
 
-bool stream::put(unsigned char c)
+void stream::put(unsigned char c)
 {
-    if (c == '\n' || len_ == buffer_size || !buf_)
-        return write(&c, 1);
+    if (c == '\n' || len_ == buffer_size || !buf_) {
+        append_bytes(&c, 1);
+        return;
+    }
     writing_ = true;
     buf_[len_++] = c;
-    return true;
 }
 
-bool stream::fill(unsigned char byte, std::uint64_t count)
+void stream::fill(unsigned char byte, std::uint64_t count)
 {
     if (mode_ == stream_mode::text && byte == '\n') {
         for (; count > 0; --count)
-            if (!write(&byte, 1))
-                return false;
-        return true;
+            if (!append_bytes(&byte, 1))
+                return;
+        return;
     }
     ensure_buffer();
     writing_ = true;
     while (count > 0) {
         if (len_ == buffer_size && !write_buffer_out())
-            return false;
+            return;
         std::size_t k = static_cast<std::size_t>(std::min<std::uint64_t>(count, buffer_size - len_));
         std::memset(buf_.get() + len_, byte, k);
         len_ += k;
         count -= k;
     }
-    return true;
 }
 
-bool stream::print(std::initializer_list<std::string_view> parts)
+void stream::print(std::initializer_list<print_part> parts)
 {
     if (before_print_)
         before_print_();
-    bool ok = true;
-    for (std::string_view part : parts)
-        ok = write(part) && ok;
+    for (const print_part &part : parts) {
+        if (kit_text_utf8_ && !part.verbatim)
+            write_utf8(part.text);
+        else
+            append_bytes(part.text.data(), part.text.size());
+    }
     if (flush_each_print_)
-        ok = flush() && ok;
-    return ok;
+        flush();
 }
 
-bool stream::flush()
+// A piece at a time; the text mode still turns each LF into CR LF.
+void stream::write_utf8(std::string_view sjis)
+{
+    char piece[256];
+    while (!sjis.empty())
+        if (!append_bytes(piece, sjis_to_utf8(sjis, piece, sizeof piece)))
+            return;
+}
+
+void stream::flush()
 {
     if (len_ > 0 && writing_)
         write_buffer_out();
-    return !write_failed_;
 }
 
-bool stream::close()
+void stream::close()
 {
     if (fd_ < 0)
-        return !write_failed_;
-    bool ok = flush();
+        return;
+    flush();
     int fd = fd_;
     unregister_stream();
     fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR && writing_) {
+    if (::close(fd) != 0 && errno != EINTR && writing_)
         write_fault();
-        ok = false;
-    }
-    return ok;
 }
 
 // ---- process ----
@@ -412,11 +438,10 @@ void init_console()
     std_err.attach(2, stream_mode::text);
     std_out.set_flush_each_print(isatty(1) == 1);
     std_err.set_flush_each_print(isatty(2) == 1);
-    // A held-back progress display is drawn before any other text, on either
-    // stream, so that both on one terminal show in the documented order.
-    std_out.set_before_print(settle_progress);
-    std_err.set_before_print(settle_progress);
+    choose_console_charsets();
 }
+
+namespace {
 
 void flush_all_streams()
 {
@@ -425,9 +450,11 @@ void flush_all_streams()
         if (s && s != &std_out && s != &std_err)
             s->flush();
     std_out.flush();
-    settle_progress();
+    std_err.draw_held_back();
     std_err.flush();
 }
+
+}  // namespace
 
 void exit_process(int status)
 {
@@ -435,7 +462,7 @@ void exit_process(int status)
     _exit(status);
 }
 
-void exit_with(std::initializer_list<std::string_view> message, int status)
+void exit_with(std::initializer_list<print_part> message, int status)
 {
     exiting = true;
     for (stream *s : open_streams)

@@ -6,13 +6,16 @@
 // buffer fills), a lone CR is kept, and the first 0x1A ends the input for
 // good.  Binary mode passes every byte unchanged.
 //
-// A stream reports read, write, flush and close failures to its caller.  A
-// stream marked with exit_on_fault() instead ends the process on the spot
-// with "read error\n" or "write error\n" and status 1, after flushing every
-// other open stream: that is how the converters treat their data files.
+// A stream marked with exit_on_fault() ends the process on a read, write,
+// flush or close failure, on the spot, with "read error\n" or "write
+// error\n" and status 1, after flushing every other open stream: that is
+// how the converters treat their data files, so no caller checks a write.
+// Other streams (the consoles) let their faults go: a read that fails ends
+// the input, a failed write is dropped.
 #ifndef KIT_STREAMS_HPP
 #define KIT_STREAMS_HPP
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -22,6 +25,27 @@
 namespace kit {
 
 enum class stream_mode { text, binary };
+
+// One piece of a print() call.  A piece is the kit's own Shift-JIS text
+// unless verbatim() marks it: bytes that came from the user (file names,
+// record lines read) or data, which no console conversion may touch.
+struct print_part {
+    template <class T>
+        requires std::convertible_to<const T &, std::string_view>
+    constexpr print_part(const T &kit_text) : text(kit_text)
+    {
+    }
+
+    std::string_view text;
+    bool verbatim = false;
+};
+
+constexpr print_part verbatim(std::string_view bytes)
+{
+    print_part part(bytes);
+    part.verbatim = true;
+    return part;
+}
 
 class stream {
 public:
@@ -35,19 +59,29 @@ public:
     // Takes over an open descriptor.  The stream is registered so that
     // kit::exit_process() writes out what it holds.
     void attach(int fd, stream_mode mode);
-    bool is_open() const { return fd_ >= 0; }
     int fd() const { return fd_; }
 
     // A fault on this stream ends the process ("read error" or "write
-    // error", status 1) instead of being reported.
+    // error", status 1).  A console's faults are let go: its texts are not
+    // worth failing a conversion for.
     void exit_on_fault() { exit_on_fault_ = true; }
 
     // Console streams write out after every print() call.
     void set_flush_each_print(bool on) { flush_each_print_ = on; }
     bool flushes_each_print() const { return flush_each_print_; }
-    // Called before every print(); the progress counter uses it to draw a
-    // value it held back before any other text.
+    // Console streams only: print() writes the kit's texts in UTF-8 rather
+    // than Shift-JIS; verbatim parts and every other call write bytes as
+    // they are.
+    void set_kit_text_utf8(bool on) { kit_text_utf8_ = on; }
+    bool writes_kit_text_utf8() const { return kit_text_utf8_; }
+    // Called before every print() and as the process ends; the progress
+    // counter uses it to draw a value it held back before any other text.
     void set_before_print(void (*hook)()) { before_print_ = hook; }
+    void draw_held_back()
+    {
+        if (before_print_)
+            before_print_();
+    }
 
     // ---- reading ----
     // Reads up to n bytes; fewer only at the end of input or on an error.
@@ -59,30 +93,31 @@ public:
     // end of input.  consume() drops what the caller used.
     std::size_t available(const unsigned char *&data);
     void consume(std::size_t n) { pos_ += n; }
+    // The next n bytes, fewer only at the end of input, nullptr when none
+    // are left; got says how many.  They stay in the buffer where it holds
+    // them whole and are copied into spare (n bytes) only where they
+    // straddle two fills.  Valid until the next read.
+    const unsigned char *next_bytes(std::size_t n, unsigned char *spare, std::size_t &got);
     // Back to the first byte, as for a second pass.
-    bool rewind();
-    // True once the end was met and nothing buffered is left to deliver.
-    bool at_end() const { return at_end_ && pos_ == len_; }
-    bool read_failed() const { return read_failed_; }
+    void rewind();
 
     // ---- writing ----
-    bool write(const void *src, std::size_t n);
-    bool write(std::string_view s) { return write(s.data(), s.size()); }
-    bool put(unsigned char c);
+    void write(const void *src, std::size_t n);
+    void write(std::string_view s) { write(s.data(), s.size()); }
+    void put(unsigned char c);
     // Writes count copies of one byte (the image fill) without a loop of
     // single-byte calls.
-    bool fill(unsigned char byte, std::uint64_t count);
+    void fill(unsigned char byte, std::uint64_t count);
     // Room for at least min bytes written straight into the buffer (binary
     // streams only); commit() says how many were used.
     unsigned char *reserve(std::size_t min, std::size_t *room = nullptr);
     void commit(std::size_t n) { len_ += n; }
     // One string call: the parts are written in order, then the stream is
     // written out when it is a console.
-    bool print(std::initializer_list<std::string_view> parts);
-    bool flush();
-    // Flushes and closes; false when either failed.  Also for stdin/out/err.
-    bool close();
-    bool write_failed() const { return write_failed_; }
+    void print(std::initializer_list<print_part> parts);
+    void flush();
+    // Flushes and closes.  Also for stdin/out/err.
+    void close();
 
 private:
     void ensure_buffer();
@@ -90,6 +125,8 @@ private:
     std::size_t translate_text(std::size_t raw_len, bool input_ended);
     bool write_buffer_out();
     bool write_raw(const unsigned char *src, std::size_t n);
+    bool append_bytes(const void *src, std::size_t n);
+    void write_utf8(std::string_view sjis);
     void read_fault();
     void write_fault();
     void register_stream();
@@ -105,16 +142,16 @@ private:
     bool at_end_ = false;
     bool ctrl_z_seen_ = false;
     bool cr_held_ = false;  // a CR at the end of a fill waits for its LF
-    bool read_failed_ = false;
-    bool write_failed_ = false;
     bool exit_on_fault_ = false;
     bool flush_each_print_ = false;
+    bool kit_text_utf8_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     void (*before_print_)() = nullptr;
 };
 
 // Standard output and standard error: text mode, written out after every
-// print() on a terminal, buffered when redirected.
+// print() on a terminal, buffered when redirected.  Each shows the kit's
+// texts in the character set that console_charset.hpp chooses for it.
 extern stream std_out;
 extern stream std_err;
 
@@ -130,13 +167,11 @@ void init_console();
 [[noreturn]] void exit_process(int status);
 // Writes out every open output, then the message (its parts in order, as
 // one call) to standard error, then ends as exit_process() does.
-[[noreturn]] void exit_with(std::initializer_list<std::string_view> message, int status);
+[[noreturn]] void exit_with(std::initializer_list<print_part> message, int status);
 [[noreturn]] inline void exit_with(std::string_view message, int status)
 {
-    exit_with({message}, status);
+    exit_with({print_part(message)}, status);
 }
-
-void flush_all_streams();
 
 }  // namespace kit
 

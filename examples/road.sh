@@ -12,13 +12,14 @@ mkdir -p "$work"
 cd "$work"
 cp "$here/DEMO.MOT" "$here/DEMO.HEX" .
 
-# Runs one tool and shows what it wrote, in UTF-8 and without the progress
-# counter's carriage returns.
+# Runs one tool and shows what it wrote, in UTF-8 (the kit converts its
+# own texts when asked, redirected too) and without the progress counter's
+# carriage returns.
 step() {
     echo "\$ $*"
     status=0
-    "$bin/$@" >said 2>&1 || status=$?
-    iconv -f CP932 -t UTF-8 <said | sed 's/\r\t\r[0-9A-F]*//g; s/\r//g'
+    ROMKIT_CHARSET=UTF-8 "$bin/$@" >said 2>&1 || status=$?
+    sed 's/\r\t\r[0-9A-F]*//g; s/\r//g' said
     rm -f said
     if [ "$status" -ne 0 ]; then
         echo "exit status $status"

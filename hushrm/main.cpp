@@ -1,20 +1,18 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
-// writing nothing but its help text.
-#include "find_files.hpp"
+// writing nothing but its help text (or, for --version, its banner).
+#include "console_texts.hpp"
+#include "delete_matches.hpp"
 #include "messages.hpp"
 #include "streams.hpp"
 
+namespace msg = hushrm::msg;
+
 int main(int argc, char **argv)
 {
-    namespace msg = hushrm::msg;
-    kit::init_console();
-    if (argc < 2) {
-        kit::std_out.print({msg::banner, kit::text::heading_function, msg::help_function,
-                            kit::text::heading_usage, msg::help_usage,
-                            kit::text::heading_description, msg::help_description,
-                            kit::text::heading_caution, msg::help_caution});
-        kit::exit_process(0);
-    }
+    kit::open_run(argc, argv, {msg::banner, false, 2, &kit::std_out},
+                  {msg::banner, kit::text::heading_function, msg::help_function, kit::text::heading_usage,
+                   msg::help_usage, kit::text::heading_description, msg::help_description,
+                   kit::text::heading_caution, msg::help_caution});
     for (int i = 1; i < argc; ++i)
         hushrm::delete_matches(argv[i]);
     kit::exit_process(0);

@@ -1,11 +1,12 @@
 #include "hex_record_formatter.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
-namespace imgcast {
+#include "progress.hpp"
 
-std::int32_t record_address = 0;
+namespace imgcast {
 
 namespace {
 
@@ -27,19 +28,12 @@ char *put_pair(char *p, unsigned byte)
     return p + 2;
 }
 
-constexpr char end_record[] = ":00000001FF\n";
-
 }  // namespace
 
-void format_hex_record(const unsigned char *block, int count, char *line)
+char *format_data_record(const unsigned char *block, int count, std::uint32_t address, char *line)
 {
-    if (count == 0) {
-        std::memcpy(line, end_record, sizeof end_record);
-        return;
-    }
-    auto address = static_cast<std::uint32_t>(record_address);
-    unsigned high = (address >> 8) & 0xFF;
-    unsigned low = address & 0xFF;
+    const unsigned high = (address >> 8) & 0xFF;
+    const unsigned low = address & 0xFF;
     unsigned sum = static_cast<unsigned>(count) + high + low;
     char *p = line;
     *p++ = ':';
@@ -54,9 +48,54 @@ void format_hex_record(const unsigned char *block, int count, char *line)
     }
     p = put_pair(p, 0u - sum);
     *p++ = '\n';
-    *p = '\0';
-    // Unsigned, so that passing 0x7FFFFFFF wraps as 32-bit arithmetic does.
-    record_address = static_cast<std::int32_t>(address + static_cast<std::uint32_t>(count));
+    return p;
+}
+
+void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
+{
+    kit::show_progress(static_cast<std::int32_t>(taken_));
+    char lines[chunk_bytes / record_bytes * data_record_length(record_bytes)];
+    char *end = lines;
+    for (std::size_t used = 0; used < n; used += record_bytes) {
+        const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
+        end = format_data_record(data + used, count, address_, end);
+        // Unsigned, so that passing 0x7FFFFFFF wraps as 32-bit arithmetic does.
+        address_ += static_cast<std::uint32_t>(count);
+    }
+    put_lines(lines, static_cast<std::size_t>(end - lines));
+    taken_ += static_cast<std::uint32_t>(n);
+}
+
+void hex_record_writer::write_end()
+{
+    put_lines(end_record.data(), end_record.size());
+}
+
+// The text stream turns each line feed into CR LF.  On a terminal each line
+// is a call of its own, shown as it comes.
+void hex_record_writer::put_lines(const char *lines, std::size_t length)
+{
+    // The lines are data, ASCII on any console.
+    if (!out_.flushes_each_print()) {
+        out_.print({kit::verbatim(std::string_view(lines, length))});
+        return;
+    }
+    while (length > 0) {
+        const auto *lf = static_cast<const char *>(std::memchr(lines, '\n', length));
+        const std::size_t line = static_cast<std::size_t>(lf - lines) + 1;
+        out_.print({kit::verbatim(std::string_view(lines, line))});
+        lines += line;
+        length -= line;
+    }
+}
+
+void write_records(kit::stream &in, hex_record_writer &records)
+{
+    unsigned char spare[hex_record_writer::chunk_bytes];
+    std::size_t n = 0;
+    while (const unsigned char *chunk = in.next_bytes(sizeof spare, spare, n))
+        records.write_chunk(chunk, n);
+    records.write_end();
 }
 
 }  // namespace imgcast

@@ -1,32 +1,58 @@
-// One Intel HEX record line per block of input bytes: data records (type
-// 00) of 1 to 16 bytes at the running address, and the end record.
+// An image as Intel HEX: data records (type 00) of 16 bytes from a start
+// address, the last one shorter where the image ends, then the end record.
 #ifndef IMGCAST_HEX_RECORD_FORMATTER_HPP
 #define IMGCAST_HEX_RECORD_FORMATTER_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
+
+#include "streams.hpp"
 
 namespace imgcast {
 
-// Address of the first byte of the next data record.  It goes on in 32
-// bits while the record's address field shows only its low 16 bits.
-extern std::int32_t record_address;
+inline constexpr int record_bytes = 16;
 
-// Characters of the line for count bytes, line feed included, terminator
-// not: 12 for the end record, 12 + 2 * count for a data record.
-constexpr std::size_t hex_record_length(int count)
+// Characters of a data record line for count bytes, line feed included.
+constexpr std::size_t data_record_length(int count)
 {
     return 12 + 2 * static_cast<std::size_t>(count);
 }
 
-// The longest line with its terminator: what line must have room for.
-inline constexpr std::size_t hex_record_room = hex_record_length(16) + 1;
+inline constexpr std::string_view end_record = ":00000001FF\n";
 
-// Writes one record line, ending in "\n" and a NUL, into line.  A count of
-// 1 to 16 gives a data record of block's first count bytes at
-// record_address and advances it; 0 gives ":00000001FF\n" and leaves
-// record_address alone.
-void format_hex_record(const unsigned char *block, int count, char *line);
+// Writes the line of a data record of block's first count (1 to 16) bytes
+// at address, whose field shows only its low 16 bits.  Returns the end of
+// the line; no NUL is written.
+char *format_data_record(const unsigned char *block, int count, std::uint32_t address, char *line);
+
+// Start address in, records out.  The bytes come in chunks of 16 records,
+// each drawn after the progress display that stands before it, so that a
+// write that fails has been preceded by exactly the displays due.
+class hex_record_writer {
+public:
+    static constexpr std::size_t chunk_bytes = 16 * record_bytes;
+
+    hex_record_writer(kit::stream &out, std::uint32_t start) : out_(out), address_(start) {}
+
+    // The records of up to chunk_bytes bytes; every chunk but the last is
+    // full, so the counter shows before every 16th record: 0000, 0100, ...
+    void write_chunk(const unsigned char *data, std::size_t n);
+    void write_end();
+
+    // 32-bit and wrapping, as the summary shows it.
+    std::uint32_t bytes_taken() const { return taken_; }
+
+private:
+    void put_lines(const char *lines, std::size_t length);
+
+    kit::stream &out_;
+    std::uint32_t address_;
+    std::uint32_t taken_ = 0;
+};
+
+// All of in as records, then the end record.
+void write_records(kit::stream &in, hex_record_writer &records);
 
 }  // namespace imgcast
 

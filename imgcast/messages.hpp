@@ -33,15 +33,15 @@ inline constexpr auto help_description =
 // ｱﾄﾞﾚｽの指定がおかしい
 inline constexpr auto bad_address = "\xB1\xC4\xDE\xDA\xBD\x82\xCC\x8Ew\x92\xE8\x82\xAA\x82\xA8\x82\xA9\x82\xB5\x82\xA2\n"sv;
 // 入力ﾌｧｲﾙが指定してない
-// (no line feed: batch files and users have always seen it so)
+// (no line feed, so that a captured standard error holds exactly the bytes
+// it always held)
 inline constexpr auto no_input = "\x93\xFC\x97\xCD\xCC\xA7\xB2\xD9\x82\xAA\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xC8\x82\xA2"sv;
 
-// "\r入力ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, the numbers between the
-// pieces below.
+// "\r入力ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, then the numbers
+// as kit::print_size() writes them.
 inline constexpr auto size_head = "\r\x93\xFC\x97\xCD\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
-inline constexpr auto size_hex_open = " (0x"sv;
-inline constexpr auto size_tail = ")\n"sv;
-// "\r出力ｱﾄﾞﾚｽ    : %04lX~%04lX\n": likewise.
+// "\r出力ｱﾄﾞﾚｽ    : %04lX~%04lX\n": this head, the numbers between the pieces
+// below.
 inline constexpr auto range_head = "\r\x8Fo\x97\xCD\xB1\xC4\xDE\xDA\xBD    : "sv;
 inline constexpr auto range_between = "~"sv;
 inline constexpr auto range_tail = "\n"sv;

@@ -5,6 +5,22 @@
 #include "progress.hpp"
 
 namespace lanefork {
+
+namespace {
+
+// The counter shows before every 256th pass; a pass moves one pair.  Data
+// moves in chunks that begin where a display is due, so that each display
+// is drawn just before the bytes it stands for.
+constexpr std::uint64_t passes_per_display = 256;
+constexpr std::uint64_t chunk_bytes = 2 * passes_per_display;
+
+void show_pass(std::uint64_t pass)
+{
+    kit::show_progress(static_cast<std::int32_t>(static_cast<std::uint32_t>(pass)));
+}
+
+}  // namespace
+
 void deinterleave(const unsigned char *src, std::size_t pairs, unsigned char *even,
                   unsigned char *odd)
 {
@@ -43,21 +59,23 @@ void lane_splitter::take(const unsigned char *data, std::size_t n)
 lane_counts split_lanes(kit::stream &in, kit::stream &even, kit::stream &odd)
 {
     lane_splitter lanes(even, odd);
-    kit::pass_progress marks;
     const unsigned char *data = nullptr;
     for (;;) {
         // Pass p begins with its display and then reads byte 2p, so a read
         // that fails still follows every display due before it.
-        marks.show_through(lanes.taken() / 2);
-        std::size_t n = in.available(data);
+        if (lanes.taken() % chunk_bytes == 0)
+            show_pass(lanes.taken() / 2);
+        const std::size_t n = in.available(data);
         if (n == 0)
             break;
-        marks.show_through((lanes.taken() + n - 1) / 2);
-        lanes.take(data, n);
-        in.consume(n);
+        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk_bytes - lanes.taken() % chunk_bytes));
+        lanes.take(data, k);
+        in.consume(k);
     }
-    // The pass that meets the end: after an odd length it is one more.
-    marks.show_through(lanes.even_count());
+    // After an odd length the pass that meets the end is one past the last
+    // pair, and so no chunk begins with it.
+    if (lanes.taken() % 2 == 1 && lanes.even_count() % passes_per_display == 0)
+        show_pass(lanes.even_count());
     return {static_cast<std::uint32_t>(lanes.even_count()),
             static_cast<std::uint32_t>(lanes.odd_count())};
 }

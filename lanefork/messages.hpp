@@ -30,13 +30,11 @@ inline constexpr auto help_description_2 =
 inline constexpr auto help_description_3 =
     "      \x95t\x89\xC1\x82\xB5\x82\xC4\x8Fo\x97\xCD\x82\xB7\x82\xE9\n"sv;
 
-// "\r偶数ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, the numbers between the
-// pieces below.
+// "\r偶数ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, then the numbers
+// as kit::print_size() writes them.
 inline constexpr auto even_size_head = "\r\x8B\xF4\x90\x94\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
-// "\r奇数ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": likewise.
+// "\r奇数ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": the same, for the odd lane.
 inline constexpr auto odd_size_head = "\r\x8A\xEF\x90\x94\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
-inline constexpr auto size_hex_open = " (0x"sv;
-inline constexpr auto size_tail = ")\n"sv;
 
 }  // namespace lanefork::msg
 

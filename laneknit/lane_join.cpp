@@ -7,6 +7,11 @@
 namespace laneknit {
 namespace {
 
+// The counter shows before every 256th pass; a pass moves one pair.  Pairs
+// move in chunks that begin where a display is due, so that each display
+// is drawn just before the bytes it stands for.
+constexpr std::uint64_t passes_per_display = 256;
+
 void write_pairs(const unsigned char *even, const unsigned char *odd, std::size_t pairs,
                  kit::stream &out)
 {
@@ -35,17 +40,17 @@ void interleave(const unsigned char *even, const unsigned char *odd, std::size_t
 
 std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out)
 {
-    kit::pass_progress marks;
     std::uint64_t pairs = 0;
     for (;;) {
         // Each pass shows its display, then reads the even lane and then the
         // odd one, also after the even lane ended: a failing read follows
         // the same displays and reads as it would byte by byte.
-        marks.show_through(pairs);
+        if (pairs % passes_per_display == 0)
+            kit::show_progress(static_cast<std::int32_t>(static_cast<std::uint32_t>(pairs)));
         const unsigned char *even_data = nullptr;
         const unsigned char *odd_data = nullptr;
-        std::size_t even_n = even.available(even_data);
-        std::size_t odd_n = odd.available(odd_data);
+        const std::size_t even_n = even.available(even_data);
+        const std::size_t odd_n = odd.available(odd_data);
         if (even_n == 0 || odd_n == 0) {
             // The pass that meets an end still writes the byte it got from
             // the longer lane; the rest of that lane is never read.
@@ -55,8 +60,8 @@ std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out)
                 out.put(odd_data[0]);
             break;
         }
-        std::size_t n = std::min(even_n, odd_n);
-        marks.show_through(pairs + n - 1);
+        const auto n = static_cast<std::size_t>(
+            std::min<std::uint64_t>({even_n, odd_n, passes_per_display - pairs % passes_per_display}));
         write_pairs(even_data, odd_data, n, out);
         even.consume(n);
         odd.consume(n);

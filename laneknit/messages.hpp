@@ -27,11 +27,9 @@ inline constexpr auto help_description_1 =
 inline constexpr auto help_description_2 =
     "      \xCC\xA7\xB2\xD9\x96\xBC\x82\xC9.BIN\x82\xCC\x8Ag\x92\xA3\x8Eq\x82\xF0\x95t\x89\xC1\x82\xB5\x82\xC4\x8Fo\x97\xCD\x82\xB7\x82\xE9\n"sv;
 
-// "\r出力ﾌｧｲﾙｻｲｽﾞ : %ld (0x%lX)\n": this head, the numbers between the
-// pieces below.
+// "\r出力ﾌｧｲﾙｻｲｽﾞ : %ld (0x%lX)\n": this head, then the numbers
+// as kit::print_size() writes them.
 inline constexpr auto size_head = "\r\x8Fo\x97\xCD\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
-inline constexpr auto size_hex_open = " (0x"sv;
-inline constexpr auto size_tail = ")\n"sv;
 
 }  // namespace laneknit::msg
 

@@ -50,8 +50,7 @@ std::uint32_t base_of(int type, unsigned value)
 // Pairs are strict, so the header's count, address and type are exactly
 // the pairs at columns 1-8 and need no formatted read: every pair, header
 // or data, is two table look-ups.
-decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address,
-                         ihex_state *state)
+decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state)
 {
     if (line[0] != ':')
         return {};
@@ -59,23 +58,23 @@ decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *
     const std::size_t length = std::strlen(line);
     // Columns 1-8 must be hex in every record, whatever its type.
     if (length < data_column)
-        return {0, record_fault::header};
+        return {0, 0, record_fault::header};
     hex_pairs pairs(line + 1);
     const int count = pairs.next();
     const int address_high = pairs.next();
     const int address_low = pairs.next();
     const int type = pairs.next();
     if (!pairs.all_strict())
-        return {0, record_fault::header};
+        return {0, 0, record_fault::header};
     const auto header_sum = static_cast<unsigned>(count + address_high + address_low + type);
 
     if (type == data_record) {
         const auto own_address = static_cast<std::uint32_t>(address_high << 8 | address_low);
-        *record_address = static_cast<std::int32_t>(state->base + own_address);
+        const auto address = static_cast<std::int32_t>(state->base + own_address);
         const record_fault fault = read_checked_pairs(pairs, length, count, header_sum, record);
         if (fault != record_fault::none)
-            return {0, fault};
-        return {static_cast<std::int16_t>(count), record_fault::none};
+            return {0, address, fault};
+        return {static_cast<std::int16_t>(count), address, record_fault::none};
     }
 
     // Other types, and a 02 or 04 of another length, are skipped without a
@@ -87,18 +86,17 @@ decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *
     unsigned char value[address_record_count + 1];
     const record_fault fault = read_checked_pairs(pairs, length, count, header_sum, value);
     if (fault != record_fault::none)
-        return {0, fault};
+        return {0, 0, fault};
     state->base = base_of(type, static_cast<unsigned>(value[0] << 8 | value[1]));
     return {};
 }
 
-std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address,
-                              ihex_state *state)
+decoded_line decode_ihex_line(const char *line, unsigned char *record, ihex_state *state)
 {
-    const decoded_line decoded = decode_ihex(line, record, record_address, state);
+    const decoded_line decoded = decode_ihex_or_fault(line, record, state);
     if (decoded.fault != record_fault::none)
         end_on_bad_record(decoded.fault, line);
-    return decoded.count;
+    return decoded;
 }
 
 }  // namespace recflat

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 namespace recflat {
 
@@ -16,15 +16,13 @@ struct ihex_state {
 };
 
 // Decodes one NUL-terminated line (its LF still on it): the data bytes then
-// the checksum byte go to record, the address (the base plus the record's
-// own) to *record_address; an extended address record sets state->base.
-// Never ends the process; a bad record comes back as a fault.
-decoded_line decode_ihex(const char *line, unsigned char *record, std::int32_t *record_address,
-                         ihex_state *state);
+// the checksum byte go to record, and the address is the base plus the
+// record's own; an extended address record sets state->base.  Never ends
+// the process; a bad record comes back as a fault.
+decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state);
 
-// As decode_ihex(), but a bad record ends the run with its message.
-std::int16_t decode_ihex_line(const char *line, unsigned char *record, std::int32_t *record_address,
-                              ihex_state *state);
+// As decode_ihex_or_fault(), but a bad record ends the run with its message.
+decoded_line decode_ihex_line(const char *line, unsigned char *record, ihex_state *state);
 
 }  // namespace recflat
 

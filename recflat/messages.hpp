@@ -11,7 +11,8 @@ using namespace std::string_view_literals;
 
 inline constexpr auto banner = "RECFLAT Version 1.4\n"sv;
 
-// The help text keeps the program name RECPLAT: users know it by that.
+// The help text names the program RECPLAT, as its users have always seen it
+// in this help.
 inline constexpr auto help =
     //   【機能】
     "  \x81y\x8B@\x94\\\x81z\n"

@@ -4,17 +4,17 @@
 
 #include <cstdint>
 
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 namespace recflat {
 
 // Decodes one NUL-terminated line (its LF still on it): the data bytes then
-// the checksum byte go to record, the address to *record_address.  Never
-// ends the process; a bad record comes back as a fault.
-decoded_line decode_srec(const char *line, unsigned char *record, std::int32_t *record_address);
+// the checksum byte go to record.  Never ends the process; a bad record
+// comes back as a fault, with the address when the header held one.
+decoded_line decode_srec_or_fault(const char *line, unsigned char *record);
 
-// As decode_srec(), but a bad record ends the run with its message.
-std::int16_t decode_srec_line(const char *line, unsigned char *record, std::int32_t *record_address);
+// As decode_srec_or_fault(), but a bad record ends the run with its message.
+decoded_line decode_srec_line(const char *line, unsigned char *record);
 
 }  // namespace recflat
 

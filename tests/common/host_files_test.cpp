@@ -31,7 +31,7 @@ TEST(open_input, refuses_what_cannot_be_read)
         SCOPED_TRACE(name);
         stream s;
         EXPECT_FALSE(kit::open_input(s, dir / name, stream_mode::binary));
-        EXPECT_FALSE(s.is_open());
+        EXPECT_LT(s.fd(), 0);
     }
 }
 
@@ -77,7 +77,7 @@ TEST(open_output, refuses_and_leaves_untouched)
         SCOPED_TRACE(name);
         stream s;
         EXPECT_FALSE(kit::open_output(s, dir / name, stream_mode::binary));
-        EXPECT_FALSE(s.is_open());
+        EXPECT_LT(s.fd(), 0);
     }
     EXPECT_EQ(dir.read("readonly"), "keep me");
     EXPECT_FALSE(dir.exists("nodir"));
@@ -119,13 +119,13 @@ TEST(open_output, cuts_or_creates_a_regular_file)
     ASSERT_TRUE(kit::open_output(s, typed, stream_mode::text, {}, &id));
     EXPECT_TRUE(id.regular);
     EXPECT_EQ(size_of(dir / "sub/OLD.BIN"), 0);
-    ASSERT_TRUE(s.write("new\n"));
-    ASSERT_TRUE(s.close());
+    s.write("new\n");
+    s.close();
     EXPECT_EQ(dir.read("sub/OLD.BIN"), "new\r\n");
 
     stream fresh;
     ASSERT_TRUE(kit::open_output(fresh, dir / "NEW.BIN", stream_mode::binary));
-    ASSERT_TRUE(fresh.close());
+    fresh.close();
     EXPECT_EQ(dir.read("NEW.BIN"), "");
 }
 
@@ -140,8 +140,8 @@ TEST(open_output, opens_a_device_as_a_device)
     // A device cannot be cut; the same-file rule is for regular files only.
     ASSERT_TRUE(kit::open_output(out, "/dev/null", stream_mode::binary, {in_id}, &id));
     EXPECT_FALSE(id.regular);
-    EXPECT_TRUE(out.write("gone"));
-    EXPECT_TRUE(out.close());
+    out.write("gone");
+    out.close();
 }
 
 TEST(host_files_exit, opened_files_end_the_process_on_a_fault)

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -63,6 +64,9 @@ inline child_result run_in_child(const temp_dir &dir, const std::function<void()
         int err = open_fd(dir / "child.err", O_WRONLY | O_CREAT | O_TRUNC);
         dup2(out, 1);
         dup2(err, 2);
+        // As for the tools: a developer's own ROMKIT_CHARSET must not
+        // change what init_console() chooses here.
+        unsetenv("ROMKIT_CHARSET");
         body();
         _exit(99);
     }

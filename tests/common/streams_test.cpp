@@ -49,8 +49,6 @@ std::string read_file_through(const temp_dir &dir, const std::string &bytes, str
             s.consume(n);
         }
     }
-    EXPECT_TRUE(s.at_end());
-    EXPECT_FALSE(s.read_failed());
     char more;
     EXPECT_EQ(s.read(&more, 1), 0u) << "the end stays the end";
     return all;
@@ -133,8 +131,6 @@ TEST(stream_read, nothing_after_ctrl_z_is_taken_from_the_file)
     // Bytes that come later are never read: a further read would find them.
     ASSERT_EQ(::write(p[1], "cd", 2), 2);
     EXPECT_EQ(s.read(got, sizeof got), 0u);
-    EXPECT_TRUE(s.at_end());
-    EXPECT_FALSE(s.read_failed());
     ASSERT_EQ(::read(p[0], got, sizeof got), 2);
     EXPECT_EQ(std::string(got, 2), "cd");
     ::close(p[1]);
@@ -150,15 +146,14 @@ TEST(stream_read, rewind_starts_again_after_ctrl_z_and_mid_buffer)
     stream s;
     s.attach(open_fd(dir / "z", O_RDONLY), stream_mode::text);
     EXPECT_EQ(read_rest(s), "ab");
-    ASSERT_TRUE(s.rewind());
-    EXPECT_FALSE(s.at_end());
+    s.rewind();
     EXPECT_EQ(read_rest(s), "ab");
 
     stream b;
     b.attach(open_fd(dir / "big", O_RDONLY), stream_mode::binary);
     std::string head(buf + 100, '\0');
     ASSERT_EQ(b.read(head.data(), head.size()), head.size());
-    ASSERT_TRUE(b.rewind());
+    b.rewind();
     EXPECT_TRUE(same_bytes(read_rest(b), big));
 }
 
@@ -210,34 +205,21 @@ TEST(stream_read_line, a_one_byte_buffer_holds_only_the_nul)
     EXPECT_EQ(read_rest(s), "abc");
 }
 
-TEST(stream_read, a_read_error_is_told_from_the_end)
+TEST(stream_read, a_read_error_on_a_console_ends_its_input)
 {
     stream s;
     // Offset 0 of a process's own memory is never mapped: the read fails.
     s.attach(open_fd("/proc/self/mem", O_RDONLY), stream_mode::binary);
     char got[16];
     EXPECT_EQ(s.read(got, sizeof got), 0u);
-    EXPECT_TRUE(s.read_failed());
-    EXPECT_TRUE(s.at_end());
     EXPECT_EQ(s.read_line(got, sizeof got), 0u);
-}
-
-TEST(stream_read, rewind_of_a_pipe_fails_and_reports)
-{
-    int p[2];
-    ASSERT_EQ(pipe(p), 0);
-    ::close(p[1]);
-    stream s;
-    s.attach(p[0], stream_mode::text);
-    EXPECT_FALSE(s.rewind());
-    EXPECT_TRUE(s.read_failed());
 }
 
 // ---- writing ----
 
 struct write_case {
     const char *name;
-    std::function<bool(stream &)> op;
+    std::function<void(stream &)> op;
     std::string text;    // what text mode writes
     std::string binary;  // what binary mode writes
 };
@@ -257,34 +239,49 @@ const std::string lines = repeat("0123456789abcde\n", 20000);  // 320000 bytes
 const std::string noise = kit::testing::random_bytes(2 * buf + 3, 7);
 
 const write_case write_cases[] = {
-    {"write", [](stream &s) { return s.write("a\nb\n\n"); }, "a\r\nb\r\n\r\n", "a\nb\n\n"},
+    {"write", [](stream &s) { s.write("a\nb\n\n"); }, "a\r\nb\r\n\r\n", "a\nb\n\n"},
     // an empty string_view holds a null pointer
     {"write_empty",
-     [](stream &s) { return s.write(std::string_view{}) && s.write("", 0); },
+     [](stream &s) {
+         s.write(std::string_view{});
+         s.write("", 0);
+     },
      "",
      ""},
-    {"print",
-     [](stream &s) { return s.print({"x\n", "", "y", "\n"}); },
-     "x\r\ny\r\n",
-     "x\ny\n"},
+    {"print", [](stream &s) { s.print({"x\n", "", "y", "\n"}); }, "x\r\ny\r\n", "x\ny\n"},
     {"put",
-     [](stream &s) { return s.put('q') && s.put('\n') && s.put('\r') && s.put(0x1A); },
+     [](stream &s) {
+         for (unsigned char c : {'q', '\n', '\r', '\x1A'})
+             s.put(c);
+     },
      "q\r\n\r\x1A",
      "q\n\r\x1A"},
-    {"fill_lf", [](stream &s) { return s.fill('\n', 3); }, "\r\n\r\n\r\n", "\n\n\n"},
-    {"fill_none", [](stream &s) { return s.fill('A', 0); }, "", ""},
+    {"fill_lf", [](stream &s) { s.fill('\n', 3); }, "\r\n\r\n\r\n", "\n\n\n"},
+    {"fill_none", [](stream &s) { s.fill('A', 0); }, "", ""},
     {"fill_large",
-     [](stream &s) { return s.put('a') && s.fill(0xFF, 3 * buf + 5) && s.put('z'); },
+     [](stream &s) {
+         s.put('a');
+         s.fill(0xFF, 3 * buf + 5);
+         s.put('z');
+     },
      "a" + xs(3 * buf + 5, '\xFF') + "z",
      "a" + xs(3 * buf + 5, '\xFF') + "z"},
     // a write larger than the buffer, behind bytes already buffered
     {"write_large",
-     [](stream &s) { return s.write("ab") && s.write(noise) && s.write("cd"); },
+     [](stream &s) {
+         s.write("ab");
+         s.write(noise);
+         s.write("cd");
+     },
      to_crlf("ab" + noise + "cd"),
      "ab" + noise + "cd"},
-    {"write_many_lines", [](stream &s) { return s.write(lines); }, to_crlf(lines), lines},
+    {"write_many_lines", [](stream &s) { s.write(lines); }, to_crlf(lines), lines},
     {"buffer_exactly",
-     [](stream &s) { return s.write(xs(buf - 1)) && s.write("\n") && s.write(xs(buf, 'y')); },
+     [](stream &s) {
+         s.write(xs(buf - 1));
+         s.write("\n");
+         s.write(xs(buf, 'y'));
+     },
      xs(buf - 1) + "\r\n" + xs(buf, 'y'),
      xs(buf - 1) + "\n" + xs(buf, 'y')},
 };
@@ -298,9 +295,9 @@ std::string written_by(const write_case &c, stream_mode mode)
     temp_dir dir;
     stream s;
     s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), mode);
-    EXPECT_TRUE(c.op(s));
-    EXPECT_TRUE(s.close());
-    EXPECT_FALSE(s.is_open());
+    c.op(s);
+    s.close();
+    EXPECT_LT(s.fd(), 0);
     return dir.read("out");
 }
 
@@ -327,7 +324,7 @@ TEST(stream_write, reserve_and_commit_write_in_place)
     ASSERT_EQ(room, buf);
     std::memcpy(p, "head", 4);
     s.commit(4);
-    ASSERT_TRUE(s.write(xs(buf - 10)));
+    s.write(xs(buf - 10));
     // Six bytes are left: enough for six, and asking for more writes the
     // buffer out first.
     p = s.reserve(6, &room);
@@ -338,38 +335,75 @@ TEST(stream_write, reserve_and_commit_write_in_place)
     ASSERT_EQ(room, buf);
     std::memcpy(p, "6789ABCDEF", 10);
     s.commit(10);
-    ASSERT_TRUE(s.close());
+    s.close();
     EXPECT_TRUE(same_bytes(dir.read("out"), "head" + xs(buf - 10) + "0123456789ABCDEF"));
 }
 
-TEST(stream_write, write_errors_are_reported)
+// Every way of writing meets the full disk: the data stream ends the run
+// where the write-out fails, and nothing after it is written.
+struct write_fault_case {
+    const char *name;
+    std::function<void(stream &)> op;
+};
+
+void PrintTo(const write_fault_case &c, std::ostream *os) { *os << c.name; }
+
+class write_fault_test : public ::testing::TestWithParam<write_fault_case> {};
+
+TEST_P(write_fault_test, ends_the_run_with_write_error)
 {
-    stream s;
-    s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::text);
-    EXPECT_TRUE(s.write("abc\n")) << "only buffered so far";
-    EXPECT_FALSE(s.write_failed());
-    EXPECT_FALSE(s.flush());
-    EXPECT_TRUE(s.write_failed());
-    EXPECT_FALSE(s.close());
-
-    stream big;
-    big.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
-    EXPECT_FALSE(big.write(noise));
-    EXPECT_TRUE(big.write_failed());
-
-    stream filled;
-    filled.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
-    EXPECT_FALSE(filled.fill(0, 2 * buf));
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        stream s;
+        s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::text);
+        s.exit_on_fault();
+        GetParam().op(s);
+        kit::std_err.print({"not reached\n"});
+        kit::exit_process(0);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "write error\r\n");
 }
 
-TEST(stream_write, close_reports_a_failed_flush)
+const write_fault_case write_fault_cases[] = {
+    {"close_of_a_buffered_line",
+     [](stream &s) {
+         s.write("abc\n");
+         s.close();
+     }},
+    {"flush",
+     [](stream &s) {
+         s.put('x');
+         s.flush();
+     }},
+    {"write_larger_than_the_buffer", [](stream &s) { s.write(noise); }},
+    {"fill", [](stream &s) { s.fill(0, 2 * buf); }},
+    {"print_on_a_full_buffer",
+     [](stream &s) {
+         s.fill('x', buf);
+         s.print({"y"});
+     }},
+};
+
+INSTANTIATE_TEST_SUITE_P(ops, write_fault_test, ::testing::ValuesIn(write_fault_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// A console's write faults are let go: the run goes on to its status.
+TEST(stream_write, a_console_write_fault_does_not_end_the_run)
 {
-    stream s;
-    s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
-    ASSERT_TRUE(s.put('x'));
-    EXPECT_FALSE(s.close());
-    EXPECT_TRUE(s.write_failed());
-    EXPECT_FALSE(s.is_open());
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        stream s;
+        s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::text);
+        s.write(noise);
+        s.close();
+        kit::std_err.print({"went on\n"});
+        kit::exit_process(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "went on\r\n");
 }
 
 // ---- ending the process ----

@@ -8,15 +8,16 @@
 #include <string>
 #include <vector>
 
+#include "stream_helpers.hpp"
+
 namespace {
 
 struct record_case {
     const char *name;
-    std::int32_t address;
+    std::uint32_t address;
     std::vector<unsigned char> block;
     int count;
     std::string line;
-    std::int32_t next_address;
 };
 
 std::vector<unsigned char> counting(int n)
@@ -31,42 +32,36 @@ const std::vector<unsigned char> ff16(16, 0xFF);
 
 class format_hex_record_test : public ::testing::TestWithParam<record_case> {};
 
-TEST_P(format_hex_record_test, writes_the_line_and_advances_the_address)
+TEST_P(format_hex_record_test, writes_the_line)
 {
     const record_case &c = GetParam();
-    imgcast::record_address = c.address;
     char line[256];
     std::memset(line, 'x', sizeof line);
-    imgcast::format_hex_record(c.block.data(), c.count, line);
-    EXPECT_EQ(std::string(line), c.line);
-    EXPECT_EQ(imgcast::hex_record_length(c.count), c.line.size());
-    EXPECT_EQ(imgcast::record_address, c.next_address);
+    const char *end = imgcast::format_data_record(c.block.data(), c.count, c.address, line);
+    EXPECT_EQ(std::string(static_cast<const char *>(line), end), c.line);
+    EXPECT_EQ(line[c.line.size()], 'x');  // nothing written past the line
+    EXPECT_EQ(imgcast::data_record_length(c.count), c.line.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     records, format_hex_record_test,
     ::testing::Values(
         record_case{"sixteen_counting_bytes", 0, counting(16), 16,
-                    ":10000000000102030405060708090A0B0C0D0E0F78\n", 0x10},
-        record_case{"one_byte", 0x1234, {0xFF}, 1, ":01123400FFBA\n", 0x1235},
+                    ":10000000000102030405060708090A0B0C0D0E0F78\n"},
+        record_case{"one_byte", 0x1234, {0xFF}, 1, ":01123400FFBA\n"},
         record_case{"four_bytes", 0x8000, {0x55, 0xAA, 0x01, 0x02}, 4,
-                    ":0480000055AA01027A\n", 0x8004},
+                    ":0480000055AA01027A\n"},
         record_case{"last_record_below_64k", 0xFFF0, ff16, 16,
-                    ":10FFF000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11\n", 0x10000},
+                    ":10FFF000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF11\n"},
         record_case{"address_field_wraps", 0x10000, ff16, 16,
-                    ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n", 0x10010},
+                    ":10000000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF00\n"},
         record_case{"only_block_bytes_of_count_are_used", 0x0100, counting(16), 3,
-                    ":03010000000102F9\n", 0x0103},
+                    ":03010000000102F9\n"},
         record_case{"lower_case_never_appears", 0xABCD, {0xAB, 0xCD, 0xEF}, 3,
-                    ":03ABCD00ABCDEF1E\n", 0xABD0},
-        record_case{"negative_address_uses_low_16_bits", -0x20, {0x00}, 1,
-                    ":01FFE0000020\n", -0x1F},
-        record_case{"address_wraps_at_32_bits", 0x7FFFFFF8, ff16, 16,
-                    ":10FFF800FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF09\n",
-                    static_cast<std::int32_t>(0x80000008u)},
-        record_case{"end_record_at_zero", 0, {}, 0, ":00000001FF\n", 0},
-        record_case{"end_record_ignores_the_address", 0x12345, {}, 0, ":00000001FF\n",
-                    0x12345}),
+                    ":03ABCD00ABCDEF1E\n"},
+        record_case{"high_address_uses_low_16_bits", 0xFFFFFFE0u, {0x00}, 1, ":01FFE0000020\n"},
+        record_case{"address_7ffffff8", 0x7FFFFFF8, ff16, 16,
+                    ":10FFF800FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF09\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Every byte value, in every position of a record, must come out as its
@@ -78,8 +73,7 @@ TEST(format_hex_record, every_byte_value_round_trips_with_a_zero_sum)
     for (unsigned first = 0; first < 256; first += 16) {
         for (unsigned i = 0; i < 16; ++i)
             block[i] = static_cast<unsigned char>(first + i);
-        imgcast::record_address = static_cast<std::int32_t>(first * 0x101);
-        imgcast::format_hex_record(block.data(), 16, line);
+        *imgcast::format_data_record(block.data(), 16, first * 0x101, line) = '\0';
         SCOPED_TRACE(line);
         unsigned sum = 0;
         for (std::size_t p = 1; p + 1 < 43; p += 2)
@@ -92,5 +86,77 @@ TEST(format_hex_record, every_byte_value_round_trips_with_a_zero_sum)
         }
     }
 }
+
+// The writer: a start address and the image's bytes in, record lines out,
+// each chunk after its progress display.
+struct writer_case {
+    const char *name;
+    std::uint32_t start;
+    std::vector<std::size_t> chunks;  // the sizes handed in, from a counting image
+    std::string records;              // as the text stream writes them
+    std::string displays;
+};
+
+void PrintTo(const writer_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class hex_record_writer_test : public ::testing::TestWithParam<writer_case> {};
+
+TEST_P(hex_record_writer_test, writes_the_records_after_their_displays)
+{
+    const writer_case &c = GetParam();
+    kit::testing::temp_dir dir;
+    const kit::testing::child_result r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        imgcast::hex_record_writer records(kit::std_out, c.start);
+        std::vector<unsigned char> image(0x400);
+        for (std::size_t i = 0; i < image.size(); ++i)
+            image[i] = static_cast<unsigned char>(i);
+        std::size_t at = 0;
+        for (std::size_t n : c.chunks) {
+            records.write_chunk(image.data() + at, n);
+            at += n;
+        }
+        records.write_end();
+        if (records.bytes_taken() != at)
+            kit::exit_process(2);
+        kit::exit_process(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, c.records);
+    EXPECT_EQ(r.err, c.displays);
+}
+
+const std::string end_line = ":00000001FF\r\n";
+
+INSTANTIATE_TEST_SUITE_P(
+    writer, hex_record_writer_test,
+    ::testing::Values(
+        writer_case{"nothing_but_the_end_record", 0x1234, {}, end_line, ""},
+        writer_case{"short_last_record", 0x8000, {19},
+                    ":10800000000102030405060708090A0B0C0D0E0FF8\r\n:038010001011123A\r\n" + end_line,
+                    "\r\t\r0000"},
+        writer_case{"address_field_wraps_past_ffff", 0xFFF8, {24},
+                    ":10FFF800000102030405060708090A0B0C0D0E0F81\r\n:08000800101112131415161754\r\n" + end_line,
+                    "\r\t\r0000"},
+        writer_case{"a_display_before_every_16th_record", 0, {256, 256, 1},
+                    [] {
+                        std::string s;
+                        char line[64];
+                        std::vector<unsigned char> image(0x201);
+                        for (std::size_t i = 0; i < image.size(); ++i)
+                            image[i] = static_cast<unsigned char>(i);
+                        for (std::size_t at = 0; at < image.size(); at += 16) {
+                            const int n = static_cast<int>(std::min<std::size_t>(16, image.size() - at));
+                            char *end = imgcast::format_data_record(image.data() + at, n,
+                                                                    static_cast<std::uint32_t>(at), line);
+                            s += std::string(line, end - 1) + "\r\n";
+                        }
+                        return s + end_line;
+                    }(),
+                    "\r\t\r0000\r\t\r0100\r\t\r0200"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

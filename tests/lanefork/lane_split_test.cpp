@@ -51,8 +51,8 @@ TEST_P(lanefork_split, lanes_counts_and_progress_match_a_byte_loop)
     odd_file.attach(odd, kit::stream_mode::binary);
 
     lanefork::lane_counts counts = lanefork::split_lanes(in, even, odd);
-    ASSERT_TRUE(even.close());
-    ASSERT_TRUE(odd.close());
+    even.close();
+    odd.close();
     kit::std_err.flush();
 
     EXPECT_EQ(even_file.contents(), want_even);
@@ -98,8 +98,8 @@ TEST(lanefork_lane_splitter, carries_the_parity_across_blocks)
         lanes.take(bytes + at, n);
         at += n;
     }
-    ASSERT_TRUE(even.close());
-    ASSERT_TRUE(odd.close());
+    even.close();
+    odd.close();
     EXPECT_EQ(even_file.contents(), "02468ACEG");
     EXPECT_EQ(odd_file.contents(), "13579BDF");
     EXPECT_EQ(lanes.taken(), 17u);

@@ -71,7 +71,7 @@ TEST_P(laneknit_join, output_pairs_progress_and_reads_match_a_byte_loop)
     out_file.attach(out, kit::stream_mode::binary);
 
     std::uint32_t counted = laneknit::join_lanes(even, odd, out);
-    ASSERT_TRUE(out.close());
+    out.close();
     kit::std_err.flush();
 
     EXPECT_EQ(out_file.contents(), lane_testing::join_model(even_bytes, odd_bytes));

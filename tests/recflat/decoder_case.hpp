@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 namespace recflat {
 
@@ -23,7 +23,8 @@ inline void PrintTo(record_fault fault, std::ostream *os)
 }
 
 inline constexpr unsigned char untouched_byte = 0xA5;
-inline constexpr std::int32_t untouched_address = 0x5A5A5A5A;
+// What a line that holds no address gives.
+inline constexpr std::int32_t no_address = 0;
 
 struct decoder_case {
     const char *name;
@@ -40,7 +41,7 @@ inline void PrintTo(const decoder_case &c, std::ostream *os)
     *os << c.name;
 }
 
-using pure_decoder = decoded_line (*)(const char *, unsigned char *, std::int32_t *);
+using pure_decoder = decoded_line (*)(const char *, unsigned char *);
 
 inline void expect_decoded(pure_decoder decode, const decoder_case &c)
 {
@@ -49,13 +50,12 @@ inline void expect_decoded(pure_decoder decode, const decoder_case &c)
     auto line = std::make_unique<char[]>(c.line.size() + 1);
     std::memcpy(line.get(), c.line.c_str(), c.line.size() + 1);
     std::vector<unsigned char> record(record_buffer_size, untouched_byte);
-    std::int32_t address = untouched_address;
 
-    const decoded_line decoded = decode(line.get(), record.data(), &address);
+    const decoded_line decoded = decode(line.get(), record.data());
 
     EXPECT_EQ(decoded.count, c.count);
     EXPECT_EQ(decoded.fault, c.fault);
-    EXPECT_EQ(address, c.address);
+    EXPECT_EQ(decoded.address, c.address);
     if (c.fault == record_fault::none) {
         std::string expected = c.stored;
         expected.resize(record_buffer_size, static_cast<char>(untouched_byte));

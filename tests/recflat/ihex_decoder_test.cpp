@@ -49,10 +49,10 @@ std::vector<decoder_case> decoder_cases()
     const auto checksum = record_fault::checksum;
     return {
         // Lines without a record.
-        {"empty", "", 0, none, "", untouched_address},
-        {"blank", "\n", 0, none, "", untouched_address},
-        {"leading_space", " :0100000041BE\n", 0, none, "", untouched_address},
-        {"s_record", "S9030000FC\n", 0, none, "", untouched_address},
+        {"empty", "", 0, none, "", no_address},
+        {"blank", "\n", 0, none, "", no_address},
+        {"leading_space", " :0100000041BE\n", 0, none, "", no_address},
+        {"s_record", "S9030000FC\n", 0, none, "", no_address},
 
         // Records.
         {"data_16_bytes", ":100100000123456789ABCDEFFEDCBA9876543210F7\n", 16, none, data16 + "\xF7", 0x100},
@@ -63,24 +63,24 @@ std::vector<decoder_case> decoder_cases()
         {"longest", longest, 255, none, longest_stored, 0xFF00},
 
         // Other types: skipped, no checksum test, but columns 1-8 are hex.
-        {"end_of_file", ":00000001FF\n", 0, none, "", untouched_address},
-        {"type_03_bad_checksum", ":0400000300001000E8\n", 0, none, "", untouched_address},
-        {"type_05_bad_checksum", ":04000005080001F1FC\n", 0, none, "", untouched_address},
-        {"type_04_count_04", ":0400000400010000F7\n", 0, none, "", untouched_address},
-        {"type_02_count_01_not_hex", ":01000002zz\n", 0, none, "", untouched_address},
-        {"type_01_not_hex_address", ":0000G001FF\n", 0, header, "", untouched_address},
-        {"type_01_blank_in_type", ":000000 1FF\n", 0, header, "", untouched_address},
-        {"type_04_sign_in_count", ":+2000040001F9\n", 0, header, "", untouched_address},
+        {"end_of_file", ":00000001FF\n", 0, none, "", no_address},
+        {"type_03_bad_checksum", ":0400000300001000E8\n", 0, none, "", no_address},
+        {"type_05_bad_checksum", ":04000005080001F1FC\n", 0, none, "", no_address},
+        {"type_04_count_04", ":0400000400010000F7\n", 0, none, "", no_address},
+        {"type_02_count_01_not_hex", ":01000002zz\n", 0, none, "", no_address},
+        {"type_01_not_hex_address", ":0000G001FF\n", 0, header, "", no_address},
+        {"type_01_blank_in_type", ":000000 1FF\n", 0, header, "", no_address},
+        {"type_04_sign_in_count", ":+2000040001F9\n", 0, header, "", no_address},
 
         // Header of a data record.
-        {"colon_alone", ":\n", 0, header, "", untouched_address},
-        {"colon_alone_no_lf", ":", 0, header, "", untouched_address},
-        {"header_cut_at_lf", ":0100000\n", 0, header, "", untouched_address},
-        {"count_5g", ":5G00000041BE\n", 0, header, "", untouched_address},
-        {"count_0x", ":0x0100000041BE\n", 0, header, "", untouched_address},
-        {"address_blank", ":01 0000041BE\n", 0, header, "", untouched_address},
-        {"type_shift_jis_byte", ":010000\xB1" "041BE\n", 0, header, "", untouched_address},
-        {"type_lf", ":010000 \n", 0, header, "", untouched_address},
+        {"colon_alone", ":\n", 0, header, "", no_address},
+        {"colon_alone_no_lf", ":", 0, header, "", no_address},
+        {"header_cut_at_lf", ":0100000\n", 0, header, "", no_address},
+        {"count_5g", ":5G00000041BE\n", 0, header, "", no_address},
+        {"count_0x", ":0x0100000041BE\n", 0, header, "", no_address},
+        {"address_blank", ":01 0000041BE\n", 0, header, "", no_address},
+        {"type_shift_jis_byte", ":010000\xB1" "041BE\n", 0, header, "", no_address},
+        {"type_lf", ":010000 \n", 0, header, "", no_address},
 
         // Data and checksum pairs.
         {"data_5g", ":020000005G00F9\n", 0, data, "", 0},
@@ -97,15 +97,15 @@ std::vector<decoder_case> decoder_cases()
 
         // Extended address records are checked as data records are, and
         // store nothing in the record buffer.
-        {"type_04_bad_checksum", ":020000040001F8\n", 0, checksum, "", untouched_address},
-        {"type_02_bad_checksum", ":020000021000ED\n", 0, checksum, "", untouched_address},
-        {"type_02_not_hex_after_header", ":02000002zz\n", 0, data, "", untouched_address},
-        {"type_04_value_5g", ":020000045G00A5\n", 0, data, "", untouched_address},
-        {"type_04_value_blank", ":02000004 800F2\n", 0, data, "", untouched_address},
-        {"type_02_shift_jis_byte", ":02000002\x82" "000EC\n", 0, data, "", untouched_address},
-        {"type_04_checksum_missing", ":020000040800\n", 0, data, "", untouched_address},
-        {"type_04_checksum_cut_at_lf", ":020000040800F\n", 0, data, "", untouched_address},
-        {"type_04_value_missing", ":0200000408\n", 0, data, "", untouched_address},
+        {"type_04_bad_checksum", ":020000040001F8\n", 0, checksum, "", no_address},
+        {"type_02_bad_checksum", ":020000021000ED\n", 0, checksum, "", no_address},
+        {"type_02_not_hex_after_header", ":02000002zz\n", 0, data, "", no_address},
+        {"type_04_value_5g", ":020000045G00A5\n", 0, data, "", no_address},
+        {"type_04_value_blank", ":02000004 800F2\n", 0, data, "", no_address},
+        {"type_02_shift_jis_byte", ":02000002\x82" "000EC\n", 0, data, "", no_address},
+        {"type_04_checksum_missing", ":020000040800\n", 0, data, "", no_address},
+        {"type_04_checksum_cut_at_lf", ":020000040800F\n", 0, data, "", no_address},
+        {"type_04_value_missing", ":0200000408\n", 0, data, "", no_address},
     };
 }
 
@@ -113,9 +113,9 @@ std::vector<decoder_case> decoder_cases()
 // function, so the rows' decoder reaches it here.
 ihex_state row_state;
 
-decoded_line decode_with_row_state(const char *line, unsigned char *record, std::int32_t *record_address)
+decoded_line decode_with_row_state(const char *line, unsigned char *record)
 {
-    return decode_ihex(line, record, record_address, &row_state);
+    return decode_ihex_or_fault(line, record, &row_state);
 }
 
 // Every pair of bytes through hex_pairs, which both decoders read all their
@@ -186,7 +186,7 @@ std::vector<address_case> address_cases()
     const auto header = record_fault::header;
     const auto data = record_fault::data;
     const auto checksum = record_fault::checksum;
-    const std::int32_t untouched = untouched_address;
+    const std::int32_t untouched = no_address;
     return {
         // The base: a 02 value times 16, a 04 value times 65536.
         {{}, {"segment", segment_1000, 0, none, "", untouched}, 0x10000},
@@ -241,8 +241,7 @@ TEST_P(ihex_extended_address, moves_the_data_after_it)
     row_state = {};
     for (const std::string &line : c.before) {
         unsigned char record[record_buffer_size];
-        std::int32_t address = untouched_address;
-        const decoded_line decoded = decode_ihex(line.c_str(), record, &address, &row_state);
+        const decoded_line decoded = decode_ihex_or_fault(line.c_str(), record, &row_state);
         ASSERT_EQ(decoded.fault, record_fault::none) << line;
         ASSERT_EQ(decoded.count, 0) << line;
     }
@@ -257,23 +256,20 @@ INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(addre
 TEST(ihex_state, is_the_callers_own)
 {
     unsigned char record[record_buffer_size];
-    std::int32_t address = 0;
     ihex_state first, second;
-    decode_ihex(linear_0800.c_str(), record, &address, &first);
-    decode_ihex(data_at_0010.c_str(), record, &address, &second);
-    EXPECT_EQ(address, 0x10);
-    decode_ihex(data_at_0010.c_str(), record, &address, &first);
-    EXPECT_EQ(address, 0x08000010);
+    decode_ihex_or_fault(linear_0800.c_str(), record, &first);
+    EXPECT_EQ(decode_ihex_or_fault(data_at_0010.c_str(), record, &second).address, 0x10);
+    EXPECT_EQ(decode_ihex_or_fault(data_at_0010.c_str(), record, &first).address, 0x08000010);
     EXPECT_EQ(second.base, 0u);
 }
 
 TEST(ihex_decoder_line, returns_the_count_of_a_good_record)
 {
     unsigned char record[record_buffer_size];
-    std::int32_t address = 0;
     ihex_state state{0x10000};
-    EXPECT_EQ(decode_ihex_line(":020400001234B4\n", record, &address, &state), 2);
-    EXPECT_EQ(address, 0x10400);
+    const decoded_line decoded = decode_ihex_line(":020400001234B4\n", record, &state);
+    EXPECT_EQ(decoded.count, 2);
+    EXPECT_EQ(decoded.address, 0x10400);
 }
 
 TEST(ihex_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
@@ -292,9 +288,8 @@ TEST(ihex_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
             {
                 kit::init_console();
                 unsigned char record[record_buffer_size];
-                std::int32_t address = 0;
                 ihex_state state;
-                decode_ihex_line(c.line, record, &address, &state);
+                decode_ihex_line(c.line, record, &state);
             },
             ::testing::ExitedWithCode(1), c.expected_err);
     }

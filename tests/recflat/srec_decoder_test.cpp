@@ -57,18 +57,18 @@ std::vector<decoder_case> decoder_cases()
     const auto checksum = record_fault::checksum;
     return {
         // Lines without a record.
-        {"empty", "", 0, none, "", untouched_address},
-        {"blank", "\n", 0, none, "", untouched_address},
-        {"comment", "* image for the boot ROM\n", 0, none, "", untouched_address},
-        {"lower_case_s", "s9030000FC\n", 0, none, "", untouched_address},
-        {"s0_bad_checksum", "S00600004844521C\n", 0, none, "", untouched_address},
-        {"s0_not_hex", "S0 header text\n", 0, none, "", untouched_address},
-        {"s4", "S4030000FC\n", 0, none, "", untouched_address},
-        {"s5", "S5030001FA\n", 0, none, "", untouched_address},
-        {"s6", "S6zz\n", 0, none, "", untouched_address},
-        {"type_letter", "SX030000FC\n", 0, none, "", untouched_address},
-        {"type_lf", "S\n", 0, none, "", untouched_address},
-        {"type_nul", "S", 0, none, "", untouched_address},
+        {"empty", "", 0, none, "", no_address},
+        {"blank", "\n", 0, none, "", no_address},
+        {"comment", "* image for the boot ROM\n", 0, none, "", no_address},
+        {"lower_case_s", "s9030000FC\n", 0, none, "", no_address},
+        {"s0_bad_checksum", "S00600004844521C\n", 0, none, "", no_address},
+        {"s0_not_hex", "S0 header text\n", 0, none, "", no_address},
+        {"s4", "S4030000FC\n", 0, none, "", no_address},
+        {"s5", "S5030001FA\n", 0, none, "", no_address},
+        {"s6", "S6zz\n", 0, none, "", no_address},
+        {"type_letter", "SX030000FC\n", 0, none, "", no_address},
+        {"type_lf", "S\n", 0, none, "", no_address},
+        {"type_nul", "S", 0, none, "", no_address},
 
         // Records.
         {"s1_16_bytes", "S11310000123456789ABCDEFFEDCBA9876543210E4\n", 16, none, s1_data + "\xE4", 0x1000},
@@ -87,18 +87,18 @@ std::vector<decoder_case> decoder_cases()
         {"longest_s3", longest_s3, 250, none, longest_s3_stored, 0x00123456},
 
         // Header: count and address pairs.
-        {"count_below_address_length_s1", "S1010000FE\n", 0, header, "", untouched_address},
-        {"count_zero_s1", "S1000000FF\n", 0, header, "", untouched_address},
-        {"count_below_address_length_s3", "S30300000000FC\n", 0, header, "", untouched_address},
-        {"count_1g", "S11G100055\n", 0, header, "", untouched_address},
-        {"address_1g", "S1041G005596\n", 0, header, "", untouched_address},
-        {"count_blank", "S1 410005596\n", 0, header, "", untouched_address},
-        {"address_sign", "S104+10005596\n", 0, header, "", untouched_address},
-        {"address_0x", "S1040x1005596\n", 0, header, "", untouched_address},
-        {"count_shift_jis_byte", "S1\xB1" "41000" "5596\n", 0, header, "", untouched_address},
-        {"header_cut_at_lf", "S10410\n", 0, header, "", untouched_address},
-        {"header_cut_at_nul", "S1041", 0, header, "", untouched_address},
-        {"count_alone", "S1\n", 0, header, "", untouched_address},
+        {"count_below_address_length_s1", "S1010000FE\n", 0, header, "", no_address},
+        {"count_zero_s1", "S1000000FF\n", 0, header, "", no_address},
+        {"count_below_address_length_s3", "S30300000000FC\n", 0, header, "", no_address},
+        {"count_1g", "S11G100055\n", 0, header, "", no_address},
+        {"address_1g", "S1041G005596\n", 0, header, "", no_address},
+        {"count_blank", "S1 410005596\n", 0, header, "", no_address},
+        {"address_sign", "S104+10005596\n", 0, header, "", no_address},
+        {"address_0x", "S1040x1005596\n", 0, header, "", no_address},
+        {"count_shift_jis_byte", "S1\xB1" "41000" "5596\n", 0, header, "", no_address},
+        {"header_cut_at_lf", "S10410\n", 0, header, "", no_address},
+        {"header_cut_at_nul", "S1041", 0, header, "", no_address},
+        {"count_alone", "S1\n", 0, header, "", no_address},
 
         // Data and checksum pairs.
         {"data_1g", "S10410001G96\n", 0, checksum, "", 0x1000},
@@ -119,7 +119,7 @@ class srec_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(srec_decoder, decodes_one_line)
 {
-    expect_decoded(decode_srec, GetParam());
+    expect_decoded(decode_srec_or_fault, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(decoder_cases()),
@@ -128,9 +128,9 @@ INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(decoder_cases(
 TEST(srec_decoder_line, returns_the_count_of_a_good_record)
 {
     unsigned char record[record_buffer_size];
-    std::int32_t address = 0;
-    EXPECT_EQ(decode_srec_line("S10410005596\n", record, &address), 1);
-    EXPECT_EQ(address, 0x1000);
+    const decoded_line decoded = decode_srec_line("S10410005596\n", record);
+    EXPECT_EQ(decoded.count, 1);
+    EXPECT_EQ(decoded.address, 0x1000);
 }
 
 struct bad_record_case {
@@ -163,8 +163,7 @@ TEST(srec_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
         {
             kit::init_console();
             unsigned char record[record_buffer_size];
-            std::int32_t address = 0;
-            decode_srec_line("S10410001G96\n", record, &address);
+            decode_srec_line("S10410001G96\n", record);
         },
         ::testing::ExitedWithCode(1), "^checksum error = \"S10410001G96\r\n\"\r\n$");
 }

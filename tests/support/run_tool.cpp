@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,57 +13,135 @@
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace kit::testing {
+
+namespace {
+
+bool names_variable(const std::string &entry, std::string_view name)
+{
+    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+           entry[name.size()] == '=';
+}
+
+// The test's own environment with the run's changes.
+std::vector<std::string> child_environment(const std::vector<std::string> &changes)
+{
+    std::vector<std::string> env;
+    for (char **e = environ; *e != nullptr; ++e)
+        env.emplace_back(*e);
+    auto remove = [&env](std::string_view name) {
+        std::erase_if(env, [name](const std::string &entry) { return names_variable(entry, name); });
+    };
+    remove("ROMKIT_CHARSET");
+    for (const std::string &change : changes) {
+        std::size_t eq = change.find('=');
+        remove(std::string_view(change).substr(0, eq));
+        if (eq != std::string::npos)
+            env.push_back(change);
+    }
+    return env;
+}
+
+// argv or envp for exec: the strings, then a null pointer.
+std::vector<char *> pointers_to(const std::vector<std::string> &strings)
+{
+    std::vector<char *> v;
+    for (const std::string &s : strings)
+        v.push_back(const_cast<char *>(s.c_str()));
+    v.push_back(nullptr);
+    return v;
+}
+
+struct pseudo_terminal {
+    int master = -1;
+    int slave = -1;
+};
+
+// Without output processing the terminal receives the tool's bytes as
+// written: its CR LF is not made CR CR LF on the way.
+pseudo_terminal open_pseudo_terminal()
+{
+    pseudo_terminal t;
+    t.master = posix_openpt(O_RDWR | O_NOCTTY);
+    if (t.master < 0 || grantpt(t.master) != 0 || unlockpt(t.master) != 0)
+        throw std::runtime_error("posix_openpt");
+    fcntl(t.master, F_SETFD, FD_CLOEXEC);
+    const char *name = ptsname(t.master);
+    t.slave = name ? open(name, O_RDWR | O_NOCTTY | O_CLOEXEC) : -1;
+    termios tio;
+    if (t.slave < 0 || tcgetattr(t.slave, &tio) != 0)
+        throw std::runtime_error("pseudo-terminal slave");
+    tio.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    tio.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+    if (tcsetattr(t.slave, TCSANOW, &tio) != 0)
+        throw std::runtime_error("tcsetattr");
+    return t;
+}
+
+[[noreturn]] void start_tool(const std::string &exe, char **argv, char **envp, const run_options &opts,
+                             int out_pipe, int err_pipe, int terminal)
+{
+    int in = open("/dev/null", O_RDONLY);
+    dup2(in, 0);
+    if (opts.stdout_file.empty()) {
+        dup2(out_pipe, 1);
+    } else {
+        int fd = open(opts.stdout_file.c_str(), opts.stdout_file_flags, 0666);
+        dup2(fd, 1);
+    }
+    dup2(err_pipe, 2);
+    for (int fd : opts.on_terminal)
+        dup2(terminal, fd);
+    if (opts.stdout_nonblocking)
+        fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
+    for (int fd : opts.closed)
+        close(fd);
+    if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
+        _exit(126);
+    execve(exe.c_str(), argv, envp);
+    _exit(127);
+}
+
+}  // namespace
 
 tool_result run_tool(const std::string &exe, const std::vector<std::string> &args,
                      const run_options &opts)
 {
+    std::vector<std::string> arg_strings = {exe};
+    arg_strings.insert(arg_strings.end(), args.begin(), args.end());
+    const std::vector<std::string> env_strings = child_environment(opts.env);
+    std::vector<char *> argv = pointers_to(arg_strings);
+    std::vector<char *> envp = pointers_to(env_strings);
+    pseudo_terminal terminal;
+    if (!opts.on_terminal.empty())
+        terminal = open_pseudo_terminal();
     int out_pipe[2], err_pipe[2];
     if (pipe2(out_pipe, O_CLOEXEC) != 0 || pipe2(err_pipe, O_CLOEXEC) != 0)
         throw std::runtime_error("pipe");
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork");
-    if (pid == 0) {
-        int in = open("/dev/null", O_RDONLY);
-        dup2(in, 0);
-        if (opts.stdout_file.empty()) {
-            dup2(out_pipe[1], 1);
-        } else {
-            int fd = open(opts.stdout_file.c_str(), opts.stdout_file_flags, 0666);
-            dup2(fd, 1);
-        }
-        dup2(err_pipe[1], 2);
-        if (opts.stdout_nonblocking)
-            fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
-        for (int fd : opts.closed)
-            close(fd);
-        if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
-            _exit(126);
-        std::vector<char *> argv;
-        argv.push_back(const_cast<char *>(exe.c_str()));
-        for (const std::string &a : args)
-            argv.push_back(const_cast<char *>(a.c_str()));
-        argv.push_back(nullptr);
-        execv(exe.c_str(), argv.data());
-        _exit(127);
-    }
+    if (pid == 0)
+        start_tool(exe, argv.data(), envp.data(), opts, out_pipe[1], err_pipe[1], terminal.slave);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    if (terminal.slave >= 0)
+        close(terminal.slave);  // the master reads EIO once the tool has closed its copies
     tool_result r;
     if (opts.read_delay_ms > 0)
         poll(nullptr, 0, opts.read_delay_ms);
-    pollfd fds[2] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}};
-    std::string *sinks[2] = {&r.out, &r.err};
-    const std::size_t limits[2] = {opts.stdout_limit, opts.stderr_limit};
-    int open_count = 2;
+    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {terminal.master, POLLIN, 0}};
+    std::string *sinks[3] = {&r.out, &r.err, &r.shown};
+    const std::size_t limits[3] = {opts.stdout_limit, opts.stderr_limit, SIZE_MAX};
+    int open_count = terminal.master >= 0 ? 3 : 2;
     char buf[65536];
     // A tool that hangs (waiting on a FIFO, say) is killed and fails its
     // test rather than stalling the run.
     int waited_ms = 0;
     while (open_count > 0) {
-        int ready = poll(fds, 2, 100);
+        int ready = poll(fds, 3, 100);
         if (ready == 0 && (waited_ms += 100) >= opts.timeout_ms) {
             kill(pid, SIGKILL);
             for (pollfd &p : fds)
@@ -72,7 +151,7 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         }
         if (ready <= 0)
             continue;
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 3; ++i) {
             if (fds[i].fd < 0 || fds[i].revents == 0)
                 continue;
             std::size_t room = std::min(sizeof buf, limits[i] - sinks[i]->size());

@@ -16,6 +16,7 @@ struct tool_result {
     int status = -1;  // exit status, or 128 + signal
     std::string out;  // standard output bytes
     std::string err;  // standard error bytes
+    std::string shown;  // what the pseudo-terminal received (run_options::on_terminal)
 };
 
 struct run_options {
@@ -29,6 +30,13 @@ struct run_options {
     bool stdout_nonblocking = false;  // O_NONBLOCK on the pipe the tool writes
     int read_delay_ms = 0;            // a slow reader: waits before reading
     int timeout_ms = 60000;           // of silence, after which the tool is killed
+    // Changes to the tool's environment, in order: "NAME=value" sets,
+    // "NAME" removes.  ROMKIT_CHARSET is always removed first, so that a
+    // developer's own setting cannot change what the tests see.
+    std::vector<std::string> env;
+    // Standard descriptors that share one pseudo-terminal, as a user's
+    // shell gives them; the others stay pipes.
+    std::vector<int> on_terminal;
 };
 
 // Standard output into a file (a device such as /dev/full, say).

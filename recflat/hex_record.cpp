@@ -1,4 +1,4 @@
-#include "record_fault.hpp"
+#include "hex_record.hpp"
 
 #include <string_view>
 
@@ -26,7 +26,7 @@ std::string_view fault_head(record_fault fault)
 void end_on_bad_record(record_fault fault, const char *line)
 {
     // The line keeps its LF, so the closing quote stands on the next line.
-    kit::exit_with({fault_head(fault), line, msg::record_error_tail}, 1);
+    kit::exit_with({fault_head(fault), kit::verbatim(line), msg::record_error_tail}, 1);
 }
 
 }  // namespace recflat

@@ -1,7 +1,7 @@
 // Finding and deleting what one pattern matches, in place of the DOS find
 // and delete services.
-#ifndef HUSHRM_FIND_FILES_HPP
-#define HUSHRM_FIND_FILES_HPP
+#ifndef HUSHRM_DELETE_MATCHES_HPP
+#define HUSHRM_DELETE_MATCHES_HPP
 
 #include <cstddef>
 #include <string_view>

@@ -1,7 +1,7 @@
 // What the line decoders share: the strict hex pair, what they found wrong
 // with a record, and how the run ends on it.
-#ifndef RECFLAT_RECORD_FAULT_HPP
-#define RECFLAT_RECORD_FAULT_HPP
+#ifndef RECFLAT_HEX_RECORD_HPP
+#define RECFLAT_HEX_RECORD_HPP
 
 #include <array>
 #include <cstdint>
@@ -13,8 +13,10 @@ inline constexpr int record_buffer_size = 256;
 
 enum class record_fault { none, header, checksum, data };
 
+// What a decoder read from one line.
 struct decoded_line {
-    std::int16_t count = 0;  // data bytes; 0 or less: no data
+    std::int16_t count = 0;    // data bytes; 0 or less: no data
+    std::int32_t address = 0;  // of the first data byte, an Intel HEX base added
     record_fault fault = record_fault::none;
 };
 

@@ -1,4 +1,4 @@
-#include "find_files.hpp"
+#include "delete_matches.hpp"
 
 #include <gtest/gtest.h>
 

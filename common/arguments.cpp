@@ -1,0 +1,31 @@
+#include "arguments.hpp"
+
+#include "field_reader.hpp"
+#include "file_names.hpp"
+#include "streams.hpp"
+
+namespace kit {
+
+const char *file_argument(int argc, char **argv, int n, std::string_view prefixes)
+{
+    for (int i = 1; i < argc; ++i)
+        if (!is_option_argument(argv[i], prefixes) && n-- == 0)
+            return argv[i];
+    return nullptr;
+}
+
+std::int32_t option_value(int argc, char **argv, std::string_view prefixes, std::string_view bad_value)
+{
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        if (!is_option_argument(arg, prefixes))
+            continue;
+        std::int32_t value = 0;
+        if (!read_hex_field(arg.substr(1), value))
+            exit_with(bad_value, 1);
+        return value;
+    }
+    return 0;
+}
+
+}  // namespace kit

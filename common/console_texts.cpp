@@ -1,0 +1,27 @@
+#include "console_texts.hpp"
+
+#include "lone_flag.hpp"
+#include "number_text.hpp"
+#include "sjis_text.hpp"
+
+namespace kit {
+
+void open_run(int argc, char **argv, const run_opening &opening, std::initializer_list<print_part> help)
+{
+    init_console();
+    answer_version(argc, argv, opening.banner);
+    if (opening.banner_on_standard_error)
+        std_err.print({opening.banner});
+    if (argc < opening.least_arguments || asks_for_help(argc, argv)) {
+        opening.help_console->print(help);
+        exit_process(0);
+    }
+}
+
+void print_size(std::string_view head, std::uint32_t count, int hex_digits)
+{
+    std_err.print({head, decimal(static_cast<std::int32_t>(count)), text::size_hex_open,
+                   hex(count, hex_digits), text::size_tail});
+}
+
+}  // namespace kit

@@ -1,0 +1,32 @@
+// The texts every tool writes in the same shape: its opening (banner,
+// help, version) and its size summary lines.
+#ifndef KIT_CONSOLE_TEXTS_HPP
+#define KIT_CONSOLE_TEXTS_HPP
+
+#include <cstdint>
+#include <initializer_list>
+#include <string_view>
+
+#include "streams.hpp"
+
+namespace kit {
+
+struct run_opening {
+    std::string_view banner;
+    bool banner_on_standard_error;  // all but the silent delete
+    int least_arguments;            // with the program name; fewer show the help
+    stream *help_console;
+};
+
+// Sets up the console, answers --version, writes the banner, and shows the
+// help, its sections as one call, when it is asked for or too few
+// arguments were given: the help ends the run with status 0.
+void open_run(int argc, char **argv, const run_opening &opening, std::initializer_list<print_part> help);
+
+// "<head>%ld (0x%0*lX)\n" on standard error: the count in decimal, then in
+// hex with at least hex_digits digits.
+void print_size(std::string_view head, std::uint32_t count, int hex_digits);
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,27 @@
+#include "lone_flag.hpp"
+
+#include "streams.hpp"
+
+namespace kit {
+
+lone_flag lone_flag_of(int argc, const char *const *argv)
+{
+    if (argc != 2)
+        return lone_flag::none;
+    std::string_view arg = argv[1];
+    if (arg == "--help")
+        return lone_flag::help;
+    if (arg == "--version")
+        return lone_flag::version;
+    return lone_flag::none;
+}
+
+void answer_version(int argc, const char *const *argv, std::string_view banner)
+{
+    if (lone_flag_of(argc, argv) != lone_flag::version)
+        return;
+    std_out.print({banner});
+    exit_process(0);
+}
+
+}  // namespace kit

@@ -1,0 +1,28 @@
+// --help and --version, understood only as the one argument of a run.
+// Anywhere else, and in any other spelling, "-" and "/" keep the meaning
+// each tool gives them: recflat --help x still reads a bias, hushrm
+// --help x still deletes a file named --help.
+#ifndef KIT_LONE_FLAG_HPP
+#define KIT_LONE_FLAG_HPP
+
+#include <string_view>
+
+namespace kit {
+
+enum class lone_flag { none, help, version };
+
+lone_flag lone_flag_of(int argc, const char *const *argv);
+
+// --help alone: the tool then does exactly what it does without arguments.
+inline bool asks_for_help(int argc, const char *const *argv)
+{
+    return lone_flag_of(argc, argv) == lone_flag::help;
+}
+
+// --version alone: writes the banner line to standard output, and nothing
+// else, and ends the run with status 0.  Otherwise it returns.
+void answer_version(int argc, const char *const *argv, std::string_view banner);
+
+}  // namespace kit
+
+#endif

@@ -1,0 +1,246 @@
+// Which console stream shows the kit's texts in UTF-8, and what print()
+// then writes: the kit's texts converted, the user's bytes as they came.
+#include "console_charset.hpp"
+
+#include <stdlib.h>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <functional>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "expect_text.hpp"
+#include "number_text.hpp"
+#include "run_tool.hpp"
+#include "sjis_text.hpp"
+#include "stream_helpers.hpp"
+#include "streams.hpp"
+
+namespace {
+
+using kit::stream;
+using kit::stream_mode;
+using kit::testing::console;
+using kit::testing::crlf;
+using kit::testing::open_fd;
+using kit::testing::same_bytes;
+using kit::testing::temp_dir;
+
+TEST(charset_setting_of, takes_sjis_and_utf8_as_written_and_ignores_the_rest)
+{
+    struct setting_case {
+        const char *value;
+        kit::charset_setting setting;
+    };
+    const setting_case cases[] = {
+        {nullptr, kit::charset_setting::by_terminal},
+        {"", kit::charset_setting::by_terminal},
+        {"SJIS", kit::charset_setting::sjis},
+        {"UTF-8", kit::charset_setting::utf8},
+        {"utf-8", kit::charset_setting::by_terminal},
+        {"UTF8", kit::charset_setting::by_terminal},
+        {"sjis", kit::charset_setting::by_terminal},
+        {"SJIS ", kit::charset_setting::by_terminal},
+        {"EUC-JP", kit::charset_setting::by_terminal},
+    };
+    for (const setting_case &c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        EXPECT_EQ(kit::charset_setting_of(c.value), c.setting);
+    }
+}
+
+// ---- the locale ----
+
+using env_value = std::optional<std::string>;
+
+struct locale_case {
+    const char *name;
+    env_value lc_all, lc_ctype, lang;
+    bool utf8;
+};
+
+void set_env(const char *name, const env_value &value)
+{
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+env_value get_env(const char *name)
+{
+    const char *v = getenv(name);
+    return v ? env_value(v) : std::nullopt;
+}
+
+void PrintTo(const locale_case &c, std::ostream *os) { *os << c.name; }
+
+class locale_test : public ::testing::TestWithParam<locale_case> {
+protected:
+    void SetUp() override
+    {
+        for (const char *name : names)
+            saved.push_back(get_env(name));
+    }
+    void TearDown() override
+    {
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            set_env(names[i], saved[i]);
+    }
+
+    static constexpr const char *names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
+    std::vector<env_value> saved;
+};
+
+// C.UTF-8 is always there; xx_XX.UTF-8 never is.
+const locale_case locale_cases[] = {
+    {"lc_all_utf8", "C.UTF-8", std::nullopt, std::nullopt, true},
+    {"lc_all_c", "C", "C.UTF-8", "C.UTF-8", false},
+    {"lc_all_before_lc_ctype", "C", "C.UTF-8", std::nullopt, false},
+    {"lc_ctype_before_lang", std::nullopt, "C.UTF-8", "C", true},
+    {"lang_alone", std::nullopt, std::nullopt, "C.UTF-8", true},
+    {"lang_c", std::nullopt, std::nullopt, "C", false},
+    {"nothing_set", std::nullopt, std::nullopt, std::nullopt, false},
+    {"not_installed", "xx_XX.UTF-8", std::nullopt, std::nullopt, false},
+};
+
+TEST_P(locale_test, asks_the_users_locale_and_keeps_the_process_locale)
+{
+    const locale_case &c = GetParam();
+    set_env("LC_ALL", c.lc_all);
+    set_env("LC_CTYPE", c.lc_ctype);
+    set_env("LANG", c.lang);
+    EXPECT_EQ(kit::locale_is_utf8(), c.utf8);
+    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
+}
+
+INSTANTIATE_TEST_SUITE_P(settings, locale_test, ::testing::ValuesIn(locale_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// ---- redirected console streams ----
+
+struct redirected_case {
+    const char *romkit_charset;  // nullptr: unset
+    bool utf8;
+};
+
+TEST(choose_console_charsets, converts_redirected_streams_only_when_asked)
+{
+    const redirected_case cases[] = {
+        {nullptr, false}, {"SJIS", false}, {"UTF-8", true}, {"utf-8", false}, {"EUC-JP", false}};
+    for (const redirected_case &c : cases) {
+        SCOPED_TRACE(c.romkit_charset ? c.romkit_charset : "(unset)");
+        temp_dir dir;
+        auto r = kit::testing::run_in_child(dir, [&] {
+            // A UTF-8 locale alone does not convert what is not a terminal.
+            setenv("LC_ALL", "C.UTF-8", 1);
+            set_env("ROMKIT_CHARSET", c.romkit_charset ? env_value(c.romkit_charset) : std::nullopt);
+            kit::init_console();
+            kit::std_out.print({kit::text::heading_usage});
+            kit::std_err.print({kit::text::heading_caution});
+            kit::exit_process(kit::std_out.writes_kit_text_utf8() + 2 * kit::std_err.writes_kit_text_utf8());
+        });
+        EXPECT_EQ(r.status, c.utf8 ? 3 : 0);
+        EXPECT_EQ(r.out, c.utf8 ? crlf("  【使い方】\n") : console("  【使い方】\n"));
+        EXPECT_EQ(r.err, c.utf8 ? crlf("  【注意】\n") : console("  【注意】\n"));
+    }
+}
+
+// ---- print() ----
+
+struct print_case {
+    const char *name;
+    std::function<void(stream &)> op;
+    std::string sjis_form;  // as it is written today
+    std::string utf8_form;  // with the kit's texts in UTF-8
+};
+
+void PrintTo(const print_case &c, std::ostream *os) { *os << c.name; }
+
+std::string repeat(const std::string &s, int n)
+{
+    std::string r;
+    for (int i = 0; i < n; ++i)
+        r += s;
+    return r;
+}
+
+const std::string hyo = "\x95\x5C";  // 表 in Shift-JIS, its second byte "\"
+// Longer than the stream's buffer, so that it is written out on the way.
+const int many = 2 * static_cast<int>(stream::buffer_size) / 10;
+
+const print_case print_cases[] = {
+    {"kit_text",
+     [](stream &s) { s.print({kit::text::heading_usage, kit::text::heading_function}); },
+     console("  【使い方】\n  【機能】\n"),
+     crlf("  【使い方】\n  【機能】\n")},
+    {"shift_jis_name",
+     [](stream &s) { s.print({kit::verbatim(hyo + ".BIN"), kit::text::cannot_open_tail}); },
+     hyo + ".BIN" + console(" がｵｰﾌﾟﾝできない\n"),
+     hyo + ".BIN" + crlf(" がｵｰﾌﾟﾝできない\n")},
+    {"utf8_name",
+     [](stream &s) { s.print({kit::verbatim("名前.BIN"), kit::text::cannot_open_tail}); },
+     "名前.BIN" + console(" がｵｰﾌﾟﾝできない\n"),
+     "名前.BIN" + crlf(" がｵｰﾌﾟﾝできない\n")},
+    {"quoted_line_keeps_its_bytes_and_gets_cr_lf",
+     [](stream &s) { s.print({"data error = \"", kit::verbatim("S1\x82\xA0\xB1\n"), "\"\n"}); },
+     "data error = \"S1\x82\xA0\xB1\r\n\"\r\n",
+     "data error = \"S1\x82\xA0\xB1\r\n\"\r\n"},
+    {"progress_and_numbers",
+     [](stream &s) { s.print({"\r\t\r", kit::hex(0xBEEF, 4), " ", kit::decimal(-12)}); },
+     "\r\t\rBEEF -12",
+     "\r\t\rBEEF -12"},
+    {"write_is_never_converted",
+     [](stream &s) { s.write(kit::text::heading_usage); },
+     console("  【使い方】\n"),
+     console("  【使い方】\n")},
+    {"long_text",
+     [](stream &s) { s.print({repeat(std::string(kit::text::heading_function), many)}); },
+     console(repeat("  【機能】\n", many)),
+     crlf(repeat("  【機能】\n", many))},
+};
+
+std::string printed(const print_case &c, bool utf8)
+{
+    temp_dir dir;
+    stream s;
+    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
+    s.set_kit_text_utf8(utf8);
+    c.op(s);
+    s.close();
+    return dir.read("out");
+}
+
+class print_test : public ::testing::TestWithParam<print_case> {};
+
+TEST_P(print_test, shift_jis_stream_writes_the_bytes_as_they_are)
+{
+    EXPECT_TRUE(same_bytes(printed(GetParam(), false), GetParam().sjis_form));
+}
+
+TEST_P(print_test, utf8_stream_converts_only_the_kits_texts)
+{
+    EXPECT_TRUE(same_bytes(printed(GetParam(), true), GetParam().utf8_form));
+}
+
+INSTANTIATE_TEST_SUITE_P(parts, print_test, ::testing::ValuesIn(print_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(print_test, exit_with_converts_the_message_but_not_the_name)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [&] {
+        kit::init_console();
+        kit::std_err.set_kit_text_utf8(true);
+        kit::exit_with({kit::verbatim(hyo), kit::text::cannot_open_tail}, 1);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, hyo + crlf(" がｵｰﾌﾟﾝできない\n"));
+    EXPECT_EQ(r.out, "");
+}
+
+}  // namespace

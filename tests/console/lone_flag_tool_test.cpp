@@ -1,0 +1,115 @@
+// --help and --version as the one argument of each tool, and the other
+// forms, in which "-" and "/" keep the meaning each tool gives them.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "expect_text.hpp"
+#include "run_tool.hpp"
+#include "tool_help.hpp"
+
+namespace {
+
+using console_testing::every_tool;
+using console_testing::tool_help;
+using kit::testing::console;
+using kit::testing::crlf;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+
+class help_flag : public ::testing::TestWithParam<tool_help> {};
+
+TEST_P(help_flag, does_what_no_argument_does)
+{
+    const tool_help &t = GetParam();
+    temp_dir dir;
+    tool_result bare = dir.run(t.exe, {});
+    tool_result flag = dir.run(t.exe, {"--help"});
+    EXPECT_EQ(flag.status, 0);
+    EXPECT_EQ(flag.out, console(t.out));
+    EXPECT_EQ(flag.err, console(t.err));
+    EXPECT_EQ(flag.status, bare.status);
+    EXPECT_EQ(flag.out, bare.out);
+    EXPECT_EQ(flag.err, bare.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(tools, help_flag, ::testing::ValuesIn(every_tool()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct flag_case {
+    std::string name;
+    std::string exe;
+    std::vector<std::string> args;
+    std::vector<std::string> files;  // in the directory before the run
+    int status;
+    std::string out;
+    std::string err;
+    std::vector<std::string> left;  // the directory afterwards, sorted
+};
+
+void PrintTo(const flag_case &c, std::ostream *os) { *os << c.name; }
+
+std::string cannot_open(const std::string &name) { return name + console(" がｵｰﾌﾟﾝできない\n"); }
+
+std::vector<flag_case> flag_cases()
+{
+    std::vector<flag_case> cases;
+    // A file of the flag's name is there and stays untouched.
+    for (const tool_help &t : every_tool()) {
+        cases.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {"--help"}, 0,
+                         console(t.out), console(t.err), {"--help"}});
+        cases.push_back({std::string(t.name) + "_version", t.exe, {"--version"}, {"--version"}, 0,
+                         crlf(t.banner), "", {"--version"}});
+    }
+    const std::string recflat = RECFLAT_PATH, imgcast = IMGCAST_PATH, lanefork = LANEFORK_PATH,
+                      laneknit = LANEKNIT_PATH, hushrm = HUSHRM_PATH;
+    const std::string bad_bias = "RECFLAT Version 1.4\r\n" + console("バイアスの指定がおかしい\n");
+    const std::string bad_address = "IMGCAST Version 1.2\r\n" + console("ｱﾄﾞﾚｽの指定がおかしい\n");
+    const std::string lanefork_banner = "LANEFORK Version 1.2\r\n";
+    const std::string laneknit_banner = "LANEKNIT Version 1.2\r\n";
+    std::vector<flag_case> others = {
+        // The converters' options, and their file names.
+        {"recflat_help_with_a_file", recflat, {"--help", "x"}, {}, 1, "", bad_bias, {}},
+        {"recflat_other_case", recflat, {"--Version"}, {}, 1, "", bad_bias, {}},
+        {"recflat_slash_help", recflat, {"/help"}, {}, 1, "", bad_bias, {}},
+        {"imgcast_version_with_a_file", imgcast, {"x", "--version"}, {}, 1, "", bad_address, {}},
+        {"imgcast_one_dash", imgcast, {"-help"}, {}, 1, "", bad_address, {}},
+        {"lanefork_help_with_a_file", lanefork, {"--help", "x"}, {}, 1, "",
+         lanefork_banner + cannot_open("--help"), {}},
+        {"lanefork_spelled_out", lanefork, {"--help=yes"}, {}, 1, "",
+         lanefork_banner + cannot_open("--help=yes"), {}},
+        {"laneknit_version_with_files", laneknit, {"--version", "x"}, {}, 1, "",
+         laneknit_banner + cannot_open("--version"), {}},
+        // Delete patterns, whatever they look like.
+        {"hushrm_help_with_a_file", hushrm, {"--help", "x"}, {"--help", "--version", "x"}, 0, "", "",
+         {"--version"}},
+        {"hushrm_other_case", hushrm, {"--HELP"}, {"--HELP", "--help"}, 0, "", "", {"--help"}},
+        {"hushrm_version_twice", hushrm, {"--version", "--version"}, {"--version"}, 0, "", "", {}},
+    };
+    cases.insert(cases.end(), others.begin(), others.end());
+    return cases;
+}
+
+class lone_flag_run : public ::testing::TestWithParam<flag_case> {};
+
+TEST_P(lone_flag_run, writes_and_leaves_exactly_this)
+{
+    const flag_case &c = GetParam();
+    temp_dir dir;
+    for (const std::string &name : c.files)
+        dir.write(name, "kept " + name);
+    tool_result r = dir.run(c.exe, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(dir.names(), c.left);
+    for (const std::string &name : c.left)
+        EXPECT_EQ(dir.read(name), "kept " + name);
+}
+
+INSTANTIATE_TEST_SUITE_P(forms, lone_flag_run, ::testing::ValuesIn(flag_cases()),
+                         [](const auto &info) { return info.param.name; });
+
+}  // namespace
