@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (made)
         FUZZ_CHECK(matched);
 
-    // The directory part ends after the last separator, else after the
+    // The directory prefix ends after the last separator, else after the
     // last ":"; what follows holds no separator.
     const std::size_t prefix = hushrm::directory_prefix_length(pattern);
     const std::size_t sep = kit::last_separator(pattern);

@@ -1,4 +1,4 @@
-// A read() for LD_PRELOAD that fails on one file part-way: once
+// A read() for LD_PRELOAD that fails on one file midway: once
 // KIT_FAIL_READ_AFTER bytes of the file named by KIT_FAIL_READ_FILE have
 // been read (over every descriptor and every pass), each further read() of
 // it returns -1 with errno EIO; a read() that would cross that count is
