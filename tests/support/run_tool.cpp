@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -100,6 +101,13 @@ pseudo_terminal open_pseudo_terminal()
         close(fd);
     if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
         _exit(126);
+    if (opts.file_size_limit != UINT64_MAX) {
+        // An ignored signal stays ignored across exec.
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit = {opts.file_size_limit, opts.file_size_limit};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            _exit(125);
+    }
     execve(exe.c_str(), argv, envp);
     _exit(127);
 }

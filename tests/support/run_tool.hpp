@@ -37,6 +37,9 @@ struct run_options {
     // Standard descriptors that share one pseudo-terminal, as a user's
     // shell gives them; the others stay pipes.
     std::vector<int> on_terminal;
+    // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored, so that a write past
+    // the limit fails with EFBIG as on a full disk.
+    std::uint64_t file_size_limit = UINT64_MAX;
 };
 
 // Standard output into a file (a device such as /dev/full, say).
