@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <ostream>
 #include <string>
+
+#include "run_tool.hpp"
 
 namespace {
 
@@ -61,5 +65,74 @@ TEST(names_drive, a_letter_and_colon_or_a_colon_without_separator)
         EXPECT_EQ(hushrm::names_drive(c.pattern), c.drive);
     }
 }
+
+
+namespace swapped {
+
+using kit::testing::temp_dir;
+
+// What happens to ROM.TMP between the listing and the deletion, and
+// whether the name still holds a file afterwards.
+struct swap_case {
+    const char *name;
+    void (*between)(const temp_dir &dir);
+    bool left;  // ROM.TMP still there after the deletion
+};
+
+void PrintTo(const swap_case &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class listed_then_swapped : public ::testing::TestWithParam<swap_case> {};
+
+TEST_P(listed_then_swapped, only_the_listed_file_is_deleted)
+{
+    temp_dir dir;
+    dir.write("ROM.TMP", "listed");
+    dir.write("KEEP.BIN", "other");
+    const std::string pattern = (dir.path() / "*.TMP").string();
+    const hushrm::listed_files listed = hushrm::list_matches(pattern);
+    ASSERT_EQ(listed.size(), 1u);
+    GetParam().between(dir);
+    hushrm::delete_listed(listed);
+    EXPECT_EQ(std::filesystem::exists(std::filesystem::symlink_status(dir.path() / "ROM.TMP")), GetParam().left);
+    EXPECT_EQ(dir.read("KEEP.BIN"), "other");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    swaps, listed_then_swapped,
+    ::testing::Values(
+        swap_case{"nothing", [](const temp_dir &) {}, false},
+        swap_case{"rewritten_in_place", [](const temp_dir &d) { d.write("ROM.TMP", "new bytes, same file"); }, false},
+        swap_case{"another_file_renamed_over_it",
+                  [](const temp_dir &d) {
+                      d.write("NEW.TMP", "swapped in");
+                      std::filesystem::rename(d.path() / "NEW.TMP", d.path() / "ROM.TMP");
+                  },
+                  true},
+        swap_case{"a_symbolic_link_in_its_place",
+                  [](const temp_dir &d) {
+                      std::filesystem::remove(d.path() / "ROM.TMP");
+                      std::filesystem::create_symlink(d.path() / "KEEP.BIN", d.path() / "ROM.TMP");
+                  },
+                  true},
+        swap_case{"a_directory_in_its_place",
+                  [](const temp_dir &d) {
+                      std::filesystem::remove(d.path() / "ROM.TMP");
+                      std::filesystem::create_directory(d.path() / "ROM.TMP");
+                  },
+                  true},
+        swap_case{"made_read_only",
+                  [](const temp_dir &d) {
+                      std::filesystem::permissions(d.path() / "ROM.TMP", std::filesystem::perms::owner_read |
+                                                                             std::filesystem::perms::group_read);
+                  },
+                  true},
+        swap_case{"already_gone", [](const temp_dir &d) { std::filesystem::remove(d.path() / "ROM.TMP"); },
+                  false}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace swapped
 
 }  // namespace
