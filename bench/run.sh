@@ -103,7 +103,7 @@ rounds_for() {
     elif [ "$b" -le $((4 * 1024 * 1024)) ]; then
         [ $quick -eq 1 ] && echo 9 || echo 21
     else
-        [ $quick -eq 1 ] && echo 3 || echo 6
+        [ $quick -eq 1 ] && echo 3 || echo 9
     fi
 }
 
