@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,7 +60,8 @@ void stream::attach(int fd, stream_mode mode)
     fd_ = fd;
     mode_ = mode;
     pos_ = len_ = 0;
-    reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = false;
+    reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = cooked_ = false;
+    fills_ = 0;
     exit_on_fault_ = dropped_ = false;
     register_stream();
 }
@@ -67,13 +69,14 @@ void stream::attach(int fd, stream_mode mode)
 void stream::ensure_buffer()
 {
     if (!buf_)
-        buf_ = std::make_unique<unsigned char[]>(buffer_size);
+        buf_ = std::make_unique_for_overwrite<unsigned char[]>(buffer_size);
 }
 
 void stream::read_fault()
 {
     at_end_ = true;
     pos_ = len_ = 0;
+    fills_ = 0;
     if (exit_on_fault_ && !exiting)
         exit_with(text::read_error, 1);
 }
@@ -86,10 +89,12 @@ void stream::write_fault()
 
 // ---- reading ----
 
-// Text mode, in place over the raw bytes of one fill: cut at the first
-// 0x1A, drop the CR of each CR LF, keep a lone CR, and hold back a CR that
-// ends the fill until the next fill shows what follows it.
-std::size_t stream::translate_text(std::size_t raw_len, bool input_ended)
+// Text mode, over the raw bytes of one fill: cut at the first 0x1A, and
+// hold back a CR that ends the fill until the next fill shows what follows
+// it.  The CR of each CR LF stays in the buffer and is dropped as the bytes
+// are taken, so a CR in the buffer pairs with a LF only where one follows
+// it there.
+std::size_t stream::cut_text(std::size_t raw_len)
 {
     unsigned char *b = buf_.get();
     std::size_t n = raw_len;
@@ -97,35 +102,28 @@ std::size_t stream::translate_text(std::size_t raw_len, bool input_ended)
         n = static_cast<std::size_t>(z - b);
         ctrl_z_seen_ = true;
         at_end_ = true;
-        input_ended = true;
     }
-    std::size_t out = 0;
-    std::size_t i = 0;
-    while (i < n) {
-        auto *cr = static_cast<unsigned char *>(std::memchr(b + i, '\r', n - i));
-        std::size_t seg_end = cr ? static_cast<std::size_t>(cr - b) : n;
-        if (out != i)
-            std::memmove(b + out, b + i, seg_end - i);
-        out += seg_end - i;
-        i = seg_end;
-        if (!cr)
-            break;
-        ++i;  // past the CR
-        if (i < n) {
-            if (b[i] != '\n')
-                b[out++] = '\r';
-        } else if (input_ended) {
-            b[out++] = '\r';
-        } else {
-            cr_held_ = true;
-        }
+    if (!at_end_ && n > 0 && b[n - 1] == '\r') {
+        cr_held_ = true;
+        --n;
     }
-    return out;
+    return n;
+}
+
+// A regular text file shorter than the buffer is read to its end at once,
+// so that a rewind finds it whole in the buffer.  Other files are read as
+// they come: a pipe or a terminal must not be waited on for more.
+bool stream::first_fill_is_whole_input()
+{
+    struct stat st;
+    return mode_ == stream_mode::text && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool stream::refill()
 {
-    pos_ = len_ = 0;
+    // The spent fill stays in the buffer: it may be the whole input, for a
+    // rewind.
+    pos_ = len_;
     if (at_end_ || fd_ < 0)
         return false;
     ensure_buffer();
@@ -148,16 +146,70 @@ bool stream::refill()
         }
         if (r == 0) {
             at_end_ = true;
-            len_ = start;  // a held CR with nothing after it is a lone CR
-            return len_ > 0;
+            if (start == 0)
+                return false;
+            // A held CR with nothing after it is a lone CR.
+            ++fills_;
+            cooked_ = false;
+            pos_ = 0;
+            len_ = start;
+            return true;
         }
         std::size_t raw = start + static_cast<std::size_t>(r);
-        len_ = mode_ == stream_mode::binary ? raw : translate_text(raw, false);
+        if (fills_ == 0 && raw < buffer_size && first_fill_is_whole_input()) {
+            // Up to the buffer's end or the file's.
+            while (raw < buffer_size) {
+                ssize_t more = ::read(fd_, buf_.get() + raw, buffer_size - raw);
+                if (more < 0 && errno == EINTR)
+                    continue;
+                // An error is left for the next fill's read to meet, after
+                // the bytes already read have been taken, as without this
+                // look ahead.
+                if (more < 0)
+                    break;
+                if (more == 0) {
+                    at_end_ = true;
+                    break;
+                }
+                raw += static_cast<std::size_t>(more);
+            }
+        }
+        ++fills_;
+        cooked_ = false;
+        pos_ = 0;
+        len_ = mode_ == stream_mode::binary ? raw : cut_text(raw);
         if (len_ > 0)
             return true;
         if (at_end_)
             return false;
     }
+}
+
+// Drops the CR of every CR LF in what is left of the fill, in place, for
+// the callers that take the buffer as it is.
+void stream::cook_text()
+{
+    if (mode_ != stream_mode::text || cooked_)
+        return;
+    cooked_ = true;
+    fills_ = 2;  // no longer the file's bytes: a rewind reads again
+    unsigned char *b = buf_.get();
+    std::size_t out = pos_;
+    std::size_t i = pos_;
+    while (i < len_) {
+        auto *cr = static_cast<unsigned char *>(std::memchr(b + i, '\r', len_ - i));
+        std::size_t seg_end = cr ? static_cast<std::size_t>(cr - b) : len_;
+        if (out != i)
+            std::memmove(b + out, b + i, seg_end - i);
+        out += seg_end - i;
+        i = seg_end;
+        if (!cr)
+            break;
+        ++i;  // past the CR, kept unless a LF follows
+        if (i == len_ || b[i] != '\n')
+            b[out++] = '\r';
+    }
+    len_ = out;
 }
 
 std::size_t stream::read(void *dst, std::size_t n)
@@ -167,9 +219,25 @@ std::size_t stream::read(void *dst, std::size_t n)
     while (done < n) {
         if (pos_ == len_ && !refill())
             break;
+        const unsigned char *p = buf_.get() + pos_;
         std::size_t k = std::min(n - done, len_ - pos_);
-        std::memcpy(out + done, buf_.get() + pos_, k);
-        pos_ += k;
+        std::size_t taken = k;
+        if (mode_ == stream_mode::text && !cooked_) {
+            // Up to the first CR; the CR of a CR LF is dropped.
+            if (auto *cr = static_cast<const unsigned char *>(std::memchr(p, '\r', k))) {
+                k = static_cast<std::size_t>(cr - p);
+                taken = k + 1;
+                if (pos_ + taken < len_ && p[taken] == '\n') {
+                    std::memcpy(out + done, p, k);
+                    pos_ += taken;
+                    done += k;
+                    continue;
+                }
+                k = taken;  // a lone CR is a byte like any other
+            }
+        }
+        std::memcpy(out + done, p, k);
+        pos_ += taken;
         done += k;
     }
     return done;
@@ -179,28 +247,60 @@ std::size_t stream::read_line(char *dst, std::size_t cap)
 {
     if (cap == 0)
         return 0;
+    const bool drop_cr = mode_ == stream_mode::text;
     std::size_t n = 0;
     while (n < cap - 1) {
         if (pos_ == len_ && !refill())
             break;
-        const unsigned char *p = buf_.get() + pos_;
-        std::size_t want = std::min(len_ - pos_, cap - 1 - n);
-        auto *lf = static_cast<const unsigned char *>(std::memchr(p, '\n', want));
-        std::size_t k = lf ? static_cast<std::size_t>(lf - p) + 1 : want;
-        std::memcpy(dst + n, p, k);
-        n += k;
-        pos_ += k;
-        if (lf)
+        const unsigned char c = buf_[pos_++];
+        if (c == '\r' && drop_cr && !cooked_ && pos_ < len_ && buf_[pos_] == '\n')
+            continue;
+        dst[n++] = static_cast<char>(c);
+        if (c == '\n')
             break;
     }
     dst[n] = '\0';
     return n;
 }
 
+bool stream::next_line(text_line &line, char *spare, std::size_t cap)
+{
+    if (pos_ == len_ && !refill())
+        return false;
+    if (cap < 2 || cooked_ || mode_ != stream_mode::text) {
+        line = {spare, read_line(spare, cap), false};
+        return line.size > 0;
+    }
+    const char *p = reinterpret_cast<const char *>(buf_.get()) + pos_;
+    const std::size_t left = len_ - pos_;
+    const std::size_t window = std::min(left, cap);
+    const auto *lf = static_cast<const char *>(std::memchr(p, '\n', window));
+    if (lf) {
+        const auto k = static_cast<std::size_t>(lf - p);  // where the LF is
+        const bool cr_lf = k > 0 && p[k - 1] == '\r';
+        if (k < cap - 1 || cr_lf) {
+            pos_ += k + 1;
+            line = {p, cr_lf ? k : k + 1, cr_lf};
+            return true;
+        }
+    }
+    if (left >= cap || (!lf && at_end_)) {
+        // A piece of a long line, or the last line, with no LF to meet.
+        const std::size_t k = std::min(left, cap - 1);
+        pos_ += k;
+        line = {p, k, false};
+        return true;
+    }
+    // The line goes on in the next fill.
+    line = {spare, read_line(spare, cap), false};
+    return line.size > 0;
+}
+
 std::size_t stream::available(const unsigned char *&data)
 {
     if (pos_ == len_ && !refill())
         return 0;
+    cook_text();
     data = buf_.get() + pos_;
     return len_ - pos_;
 }
@@ -210,6 +310,7 @@ const unsigned char *stream::next_bytes(std::size_t n, unsigned char *spare, std
     got = 0;
     if (pos_ == len_ && !refill())
         return nullptr;
+    cook_text();
     if (len_ - pos_ >= n) {
         const unsigned char *in_place = buf_.get() + pos_;
         pos_ += n;
@@ -229,8 +330,14 @@ void stream::rewind()
         read_fault();
         return;
     }
+    if (fills_ == 1 && at_end_) {
+        // The whole input is in the buffer as the file holds it.
+        pos_ = 0;
+        return;
+    }
     pos_ = len_ = 0;
-    at_end_ = ctrl_z_seen_ = cr_held_ = false;
+    fills_ = 0;
+    at_end_ = ctrl_z_seen_ = cr_held_ = cooked_ = false;
 }
 
 // ---- writing ----

@@ -47,6 +47,24 @@ constexpr print_part verbatim(std::string_view bytes)
     return part;
 }
 
+// A line of a text stream where it lies: see stream::next_line().
+struct text_line {
+    const char *data = nullptr;
+    // As read_line() counts it, the LF included: a CR LF counts as one.
+    std::size_t size = 0;
+    // data[size - 1] is the CR of the CR LF that ends the line, standing
+    // for the LF; neither is a printable part of the line.
+    bool cr_for_lf = false;
+
+    // The line up to its LF (or all of it when it has none).
+    std::string_view before_lf() const
+    {
+        std::string_view all(data, size);
+        return cr_for_lf || (!all.empty() && all.back() == '\n') ? all.substr(0, size - 1) : all;
+    }
+    bool has_lf() const { return cr_for_lf || (size > 0 && data[size - 1] == '\n'); }
+};
+
 class stream {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
@@ -98,7 +116,13 @@ public:
     // them whole and are copied into spare (n bytes) only where they
     // straddle two fills.  Valid until the next read.
     const unsigned char *next_bytes(std::size_t n, unsigned char *spare, std::size_t &got);
-    // Back to the first byte, as for a second pass.
+    // The next line of a text stream as read_line() with cap would store it
+    // (without the NUL), seen where it lies in the buffer; copied into spare
+    // (cap bytes) only where it straddles two fills.  False at the end.
+    // Valid until the next read.
+    bool next_line(text_line &line, char *spare, std::size_t cap);
+    // Back to the first byte, as for a second pass.  A text file that fits
+    // in one fill is not read again.
     void rewind();
 
     // ---- writing ----
@@ -111,7 +135,22 @@ public:
     // Room for at least min bytes written straight into the buffer (binary
     // streams only); commit() says how many were used.
     unsigned char *reserve(std::size_t min, std::size_t *room = nullptr);
-    void commit(std::size_t n) { len_ += n; }
+    void commit(std::size_t n)
+    {
+        len_ += n;
+        writing_ = true;
+    }
+    // The room left in the buffer, without writing anything out to make
+    // more, for a caller that stores bytes as they are to go out (CR LF
+    // itself on a text stream) and commit()s them; where it needs more, it
+    // uses write(), which writes out exactly where it must.
+    unsigned char *free_room(std::size_t &room)
+    {
+        ensure_buffer();
+        room = buffer_size - len_;
+        return buf_.get() + len_;
+    }
+    bool is_text() const { return mode_ == stream_mode::text; }
     // One string call: the parts are written in order, then the stream is
     // written out when it is a console.
     void print(std::initializer_list<print_part> parts);
@@ -122,7 +161,9 @@ public:
 private:
     void ensure_buffer();
     bool refill();
-    std::size_t translate_text(std::size_t raw_len, bool input_ended);
+    std::size_t cut_text(std::size_t raw_len);
+    bool first_fill_is_whole_input();
+    void cook_text();
     bool write_buffer_out();
     bool write_raw(const unsigned char *src, std::size_t n);
     bool append_bytes(const void *src, std::size_t n);
@@ -142,6 +183,11 @@ private:
     bool at_end_ = false;
     bool ctrl_z_seen_ = false;
     bool cr_held_ = false;  // a CR at the end of a fill waits for its LF
+    // Text mode keeps the file's bytes in the buffer, so that a line can be
+    // seen in place; CR LF becomes LF as the bytes are taken.  available()
+    // hands out the whole fill translated in place ("cooked") instead.
+    bool cooked_ = false;
+    unsigned fills_ = 0;  // since the first byte; 1 while the buffer holds the input's start
     bool exit_on_fault_ = false;
     bool flush_each_print_ = false;
     bool kit_text_utf8_ = false;

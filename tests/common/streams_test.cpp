@@ -205,6 +205,102 @@ TEST(stream_read_line, a_one_byte_buffer_holds_only_the_nul)
     EXPECT_EQ(read_rest(s), "abc");
 }
 
+// next_line() against read_line(): the same lines, whatever the cap, the
+// fill boundaries and the line ends.
+std::vector<std::string> lines_by_read_line(const temp_dir &dir, std::size_t cap)
+{
+    stream s;
+    s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
+    std::vector<std::string> lines;
+    std::vector<char> line(cap);
+    while (std::size_t n = s.read_line(line.data(), cap))
+        lines.emplace_back(line.data(), n);
+    return lines;
+}
+
+std::vector<std::string> lines_by_next_line(const temp_dir &dir, std::size_t cap, std::size_t *copied)
+{
+    stream s;
+    s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
+    std::vector<std::string> lines;
+    std::vector<char> spare(cap, '\x55');
+    kit::text_line line;
+    *copied = 0;
+    while (s.next_line(line, spare.data(), cap)) {
+        EXPECT_GT(line.size, 0u);
+        EXPECT_LT(line.size, cap);
+        if (line.data == spare.data())
+            ++*copied;
+        std::string text(line.before_lf());
+        if (line.has_lf())
+            text += '\n';
+        EXPECT_EQ(text.size(), line.size);
+        lines.push_back(text);
+    }
+    char more;
+    EXPECT_EQ(s.read(&more, 1), 0u) << "the end stays the end";
+    return lines;
+}
+
+TEST(stream_next_line, sees_the_lines_that_read_line_stores)
+{
+    std::vector<std::string> inputs;
+    for (const text_read_case &c : text_read_cases)
+        inputs.push_back(c.input);
+    inputs.push_back("one\r\ntwo\nthree\r\r\nfour\rfive\r\n\r\n\n");
+    inputs.push_back(repeat("S113000000112233445566778899AABBCCDDEEFF00\r\n", 4000));
+    inputs.push_back(repeat("abc\n", 30000) + "no end");
+    // A CR LF whose LF is exactly where a piece of cap - 1 bytes would end.
+    inputs.push_back(xs(5) + "\r\n" + xs(6) + "\r\n" + xs(7) + "\n" + xs(20) + "\r\n");
+    inputs.push_back(xs(buf - 2) + "\r\n" + "tail\r\n");
+    inputs.push_back(xs(buf - 3) + "\r\n\r\n" + "tail");
+    temp_dir dir;
+    for (const std::string &input : inputs) {
+        dir.write("in", input);
+        for (std::size_t cap : {2u, 3u, 4u, 7u, 8u, 64u, 1024u, 100000u}) {
+            SCOPED_TRACE(::testing::PrintToString(input.substr(0, 16)) + " cap " + std::to_string(cap));
+            std::size_t copied = 0;
+            EXPECT_EQ(lines_by_next_line(dir, cap, &copied), lines_by_read_line(dir, cap));
+        }
+    }
+}
+
+TEST(stream_next_line, copies_only_a_line_that_straddles_two_fills)
+{
+    temp_dir dir;
+    // 40-byte lines with CR LF: a fill never ends between two lines, so
+    // one line runs across each of the three fill boundaries.
+    const std::string line = xs(38, 'h') + "\r\n";
+    dir.write("in", repeat(line, 5000));
+    std::size_t copied = 0;
+    const std::vector<std::string> lines = lines_by_next_line(dir, 1024, &copied);
+    EXPECT_EQ(lines, std::vector<std::string>(5000, xs(38, 'h') + "\n"));
+    EXPECT_EQ(copied, 5000u * 40 / buf) << "one a fill boundary";
+}
+
+TEST(stream_rewind, a_text_file_that_fits_in_one_fill_is_read_once)
+{
+    temp_dir dir;
+    dir.write("in", "first\r\nsecond\r\n");
+    stream s;
+    s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
+    EXPECT_EQ(read_rest(s), "first\nsecond\n");
+    // Changed under the stream: a second read would show it.
+    dir.write("in", "other\r\n");
+    s.rewind();
+    EXPECT_EQ(read_rest(s), "first\nsecond\n");
+
+    // Larger than one fill: read again from the start.
+    const std::string big = repeat("0123456789\r\n", 6000);
+    dir.write("big", big);
+    stream b;
+    b.attach(open_fd(dir / "big", O_RDONLY), stream_mode::text);
+    std::string first(100, '\0');
+    ASSERT_EQ(b.read(first.data(), first.size()), first.size());
+    b.rewind();
+    EXPECT_TRUE(same_bytes(read_rest(b), repeat("0123456789\n", 6000)));
+}
+
 TEST(stream_read, a_read_error_on_a_console_ends_its_input)
 {
     stream s;
