@@ -7,6 +7,24 @@
 
 namespace recflat {
 
+// Built at compile time, in few enough steps for every compiler's
+// constant evaluation: all flagged, then the 22 x 22 pairs of digits.
+constexpr std::array<std::uint16_t, 65536> hex_pair_value = [] {
+    std::array<std::uint16_t, 65536> table;
+    for (std::uint16_t &entry : table)
+        entry = pair_not_hex;
+    constexpr char digits[] = "0123456789ABCDEFabcdef";
+    for (char first : std::string_view(digits)) {
+        for (char second : std::string_view(digits)) {
+            const auto high = kit::hex_digit_value[static_cast<unsigned char>(first)];
+            const auto low = kit::hex_digit_value[static_cast<unsigned char>(second)];
+            table[static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8] =
+                static_cast<std::uint16_t>(high << 4 | low);
+        }
+    }
+    return table;
+}();
+
 namespace {
 
 std::string_view fault_head(record_fault fault)
@@ -27,6 +45,17 @@ void end_on_bad_record(record_fault fault, const char *line)
 {
     // The line keeps its LF, so the closing quote stands on the next line.
     kit::exit_with({fault_head(fault), kit::verbatim(line), msg::record_error_tail}, 1);
+}
+
+void end_on_bad_record(record_fault fault, const kit::text_line &line)
+{
+    // As the NUL-terminated line was always quoted: up to a NUL in it.
+    const std::string_view text = line.before_lf();
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
+        kit::exit_with({fault_head(fault), kit::verbatim(text.substr(0, nul)), msg::record_error_tail}, 1);
+    kit::exit_with({fault_head(fault), kit::verbatim(text), kit::verbatim(line.has_lf() ? "\n" : ""),
+                    msg::record_error_tail},
+                   1);
 }
 
 }  // namespace recflat

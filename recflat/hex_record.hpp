@@ -3,9 +3,14 @@
 #ifndef RECFLAT_HEX_RECORD_HPP
 #define RECFLAT_HEX_RECORD_HPP
 
+#include <array>
+#include <bit>
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "hex_digits.hpp"
+#include "streams.hpp"
 
 namespace recflat {
 
@@ -25,6 +30,9 @@ struct decoded_line {
 // with status 1: a truncated image must not look like success.  fault is
 // never none.
 [[noreturn]] void end_on_bad_record(record_fault fault, const char *line);
+// The same for a line seen in the input's buffer, quoted as read (its
+// CR LF as LF).
+[[noreturn]] void end_on_bad_record(record_fault fault, const kit::text_line &line);
 
 // Pairs read from fixed columns, one after the other.  The caller has made
 // sure the line holds every pair it asks for, so its NUL is never passed.
@@ -51,6 +59,36 @@ private:
     const unsigned char *at_;
     unsigned seen_ = 0;
 };
+
+// Every pair of characters, indexed by the first in the low byte and the
+// second in the high one: the pair's byte value, plus
+// pair_not_hex when either is not a hex digit.  A pair is then one load and
+// one look-up; the flag sits above the byte, so a sum of entries still has
+// the right low byte.
+inline constexpr std::uint16_t pair_not_hex = 0x100;
+extern const std::array<std::uint16_t, 65536> hex_pair_value;
+
+// Decodes the 2 * n hex digits at text into n bytes at out and adds the
+// bytes to sum (only its low byte is meant).  False when any character is
+// not a hex digit; out and sum are then meaningless.  The same strictness
+// as hex_pairs, at a look-up a pair.
+inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
+{
+    unsigned seen = 0;
+    unsigned total = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        std::uint16_t index;
+        std::memcpy(&index, text + 2 * i, 2);
+        if constexpr (std::endian::native == std::endian::big)
+            index = static_cast<std::uint16_t>(index >> 8 | index << 8);
+        const unsigned entry = hex_pair_value[index];
+        seen |= entry;
+        total += entry;
+        out[i] = static_cast<unsigned char>(entry);
+    }
+    sum += total;
+    return (seen & pair_not_hex) == 0;
+}
 
 }  // namespace recflat
 

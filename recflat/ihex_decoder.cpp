@@ -20,19 +20,15 @@ bool is_extended_address(int type)
 
 // Reads the count data pairs and the checksum pair behind the header into
 // stored and checks them; header_sum is the sum of the header's bytes.
-record_fault read_checked_pairs(hex_pairs &pairs, std::size_t length, int count, unsigned header_sum,
+record_fault read_checked_pairs(const char *line, std::size_t length, int count, unsigned header_sum,
                                 unsigned char *stored)
 {
     // Data bytes and the checksum byte: at most 256 of them.
-    const int stored_count = count + 1;
-    if (length < data_column + 2 * static_cast<std::size_t>(stored_count))
+    const auto stored_count = static_cast<std::size_t>(count) + 1;
+    if (length < data_column + 2 * stored_count)
         return record_fault::data;
     unsigned sum = header_sum;
-    for (int i = 0; i < stored_count; ++i) {
-        stored[i] = pairs.next();
-        sum += stored[i];
-    }
-    if (!pairs.all_strict())
+    if (!decode_hex(line + data_column, stored_count, stored, sum))
         return record_fault::data;
     if ((sum & 0xFF) != 0)
         return record_fault::checksum;
@@ -48,30 +44,26 @@ std::uint32_t base_of(int type, unsigned value)
 }  // namespace
 
 // Pairs are strict, so the header's count, address and type are exactly
-// the pairs at columns 1-8 and need no formatted read: every pair, header
-// or data, is two table look-ups.
-decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state)
+// the pairs at columns 1-8 and need no formatted read.
+decoded_line decode_ihex_or_fault(const char *line, std::size_t length, unsigned char *record, ihex_state *state)
 {
-    if (line[0] != ':')
+    if (length == 0 || line[0] != ':')
         return {};
 
-    const std::size_t length = std::strlen(line);
     // Columns 1-8 must be hex in every record, whatever its type.
     if (length < data_column)
         return {0, 0, record_fault::header};
-    hex_pairs pairs(line + 1);
-    const int count = pairs.next();
-    const int address_high = pairs.next();
-    const int address_low = pairs.next();
-    const int type = pairs.next();
-    if (!pairs.all_strict())
+    unsigned char header[4];
+    unsigned header_sum = 0;
+    if (!decode_hex(line + 1, 4, header, header_sum))
         return {0, 0, record_fault::header};
-    const auto header_sum = static_cast<unsigned>(count + address_high + address_low + type);
+    const int count = header[0];
+    const int type = header[3];
 
     if (type == data_record) {
-        const auto own_address = static_cast<std::uint32_t>(address_high << 8 | address_low);
+        const auto own_address = static_cast<std::uint32_t>(header[1] << 8 | header[2]);
         const auto address = static_cast<std::int32_t>(state->base + own_address);
-        const record_fault fault = read_checked_pairs(pairs, length, count, header_sum, record);
+        const record_fault fault = read_checked_pairs(line, length, count, header_sum, record);
         if (fault != record_fault::none)
             return {0, address, fault};
         return {static_cast<std::int16_t>(count), address, record_fault::none};
@@ -84,11 +76,16 @@ decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_
     // The new base is taken only from a sound record: a damaged one must
     // not move the data after it.
     unsigned char value[address_record_count + 1];
-    const record_fault fault = read_checked_pairs(pairs, length, count, header_sum, value);
+    const record_fault fault = read_checked_pairs(line, length, count, header_sum, value);
     if (fault != record_fault::none)
         return {0, 0, fault};
     state->base = base_of(type, static_cast<unsigned>(value[0] << 8 | value[1]));
     return {};
+}
+
+decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state)
+{
+    return decode_ihex_or_fault(line, std::strlen(line), record, state);
 }
 
 decoded_line decode_ihex_line(const char *line, unsigned char *record, ihex_state *state)

@@ -2,6 +2,7 @@
 #ifndef RECFLAT_IHEX_DECODER_HPP
 #define RECFLAT_IHEX_DECODER_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hex_record.hpp"
@@ -20,6 +21,10 @@ struct ihex_state {
 // record's own; an extended address record sets state->base.  Never ends
 // the process; a bad record comes back as a fault.
 decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state);
+// The same for the length bytes at line, as next_line() sees them: the
+// last may be the LF, or the CR of a CR LF standing for it.  Only pairs
+// are read from it, and neither is a hex digit.
+decoded_line decode_ihex_or_fault(const char *line, std::size_t length, unsigned char *record, ihex_state *state);
 
 // As decode_ihex_or_fault(), but a bad record ends the run with its message.
 decoded_line decode_ihex_line(const char *line, unsigned char *record, ihex_state *state);

@@ -1,5 +1,7 @@
 #include "image_passes.hpp"
 
+#include <cstring>
+
 #include "progress.hpp"
 #include "srec_decoder.hpp"
 
@@ -21,10 +23,14 @@ char detect_format(kit::stream &in)
     return 0;
 }
 
-bool data_records::next(decoded_line &decoded)
+bool data_records::next(decoded_line &decoded, unsigned char *into)
 {
-    while (in_.read_line(line_, sizeof line_) > 0) {
-        decoded = srec_ ? decode_srec_line(line_, record_) : decode_ihex_line(line_, record_, &ihex_);
+    kit::text_line line;
+    while (in_.next_line(line, line_, sizeof line_)) {
+        decoded = srec_ ? decode_srec_or_fault(line.data, line.size, into)
+                        : decode_ihex_or_fault(line.data, line.size, into, &ihex_);
+        if (decoded.fault != record_fault::none)
+            end_on_bad_record(decoded.fault, line);
         if (decoded.count > 0)
             return true;
     }
@@ -52,15 +58,32 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
     std::uint32_t write_position = start;
     std::uint32_t output_count = 0;
     decoded_line decoded;
-    while (records.next(decoded)) {
+    // Each record is decoded straight into the image's buffer and taken
+    // into it only once its checksum has passed.  Where the buffer has too
+    // little room left, the record goes through held and write(), so that
+    // the buffer is written out exactly when the record's bytes meet its end.
+    unsigned char held[record_buffer_size];
+    for (;;) {
+        std::size_t free = 0;
+        unsigned char *room = image.free_room(free);
+        unsigned char *into = free >= record_buffer_size ? room : held;
+        if (!records.next(decoded, into))
+            break;
         const auto n = static_cast<std::uint32_t>(decoded.count);
         const std::int64_t gap = std::int64_t{decoded.address} - static_cast<std::int32_t>(write_position);
         if (gap > 0) {
+            // The fill goes first and may write the buffer out.
+            if (into != held)
+                std::memcpy(held, into, n);
             image.fill(0xFF, static_cast<std::uint64_t>(gap));
             output_count += static_cast<std::uint32_t>(gap);
             write_position = static_cast<std::uint32_t>(decoded.address);
+            image.write(held, n);
+        } else if (into == room) {
+            image.commit(n);
+        } else {
+            image.write(held, n);
         }
-        image.write(records.bytes(), n);
         write_position += n;
         // The counter shows each time the image passes a multiple of 4096.
         const std::uint32_t next_count = output_count + n;

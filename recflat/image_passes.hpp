@@ -29,10 +29,12 @@ class data_records {
 public:
     data_records(kit::stream &in, char format_mark) : in_(in), srec_(format_mark == 'S') {}
 
-    // The next record with data bytes into decoded; false at the end of
-    // the input.
-    bool next(decoded_line &decoded);
-    // The data bytes of the record next() returned.
+    // The next record with data bytes into decoded, its bytes (and the
+    // checksum byte after them) stored at into, record_buffer_size bytes of
+    // room; false at the end of the input.
+    bool next(decoded_line &decoded, unsigned char *into);
+    bool next(decoded_line &decoded) { return next(decoded, record_); }
+    // The data bytes of the record next(decoded) returned.
     const unsigned char *bytes() const { return record_; }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
@@ -42,7 +44,8 @@ private:
     kit::stream &in_;
     bool srec_;
     ihex_state ihex_;
-    // Side by side: the decoder reads one as it writes the other.
+    // Where a line that straddles two fills of the input is put together;
+    // every other line is decoded where it lies in the input's buffer.
     char line_[line_buffer_size];
     unsigned char record_[record_buffer_size];
 };

@@ -29,47 +29,44 @@ int address_length(char type)
 }  // namespace
 
 // Pairs are strict, so the count and address fields are exactly the pairs
-// at their fixed columns and need no formatted read: every pair, header or
-// data, is two look-ups in the digit table.
-decoded_line decode_srec_or_fault(const char *line, unsigned char *record)
+// at their fixed columns and need no formatted read.
+decoded_line decode_srec_or_fault(const char *line, std::size_t length, unsigned char *record)
 {
-    if (line[0] != 'S')
+    if (length == 0 || line[0] != 'S')
         return {};
-    const int address_bytes = address_length(line[1]);
+    const int address_bytes = length < 2 ? 0 : address_length(line[1]);
     if (address_bytes == 0)
         return {};
 
-    const std::size_t length = std::strlen(line);
     const std::size_t data_column = 4 + 2 * static_cast<std::size_t>(address_bytes);
     if (length < data_column)
         return {0, 0, record_fault::header};
-    hex_pairs pairs(line + 2);
-    const int count = pairs.next();
-    unsigned sum = static_cast<unsigned>(count);
-    std::uint32_t address = 0;
-    for (int i = 0; i < address_bytes; ++i) {
-        const std::uint8_t byte = pairs.next();
-        address = address << 8 | byte;
-        sum += byte;
-    }
+    unsigned char header[5];
+    unsigned sum = 0;
+    const bool header_strict = decode_hex(line + 2, 1 + static_cast<std::size_t>(address_bytes), header, sum);
+    const int count = header[0];
     // A count below the address length would leave a negative number of
     // pairs to read.
-    if (!pairs.all_strict() || count < address_bytes)
+    if (!header_strict || count < address_bytes)
         return {0, 0, record_fault::header};
+    std::uint32_t address = 0;
+    for (int i = 1; i <= address_bytes; ++i)
+        address = address << 8 | header[i];
     const auto record_address = static_cast<std::int32_t>(address);
 
     // Data bytes and the checksum byte: at most 253 of them.
     const int stored = count - address_bytes;
     if (length < data_column + 2 * static_cast<std::size_t>(stored))
         return {0, record_address, record_fault::checksum};
-    for (int i = 0; i < stored; ++i) {
-        record[i] = pairs.next();
-        sum += record[i];
-    }
-    if (!pairs.all_strict() || (sum & 0xFF) != 0xFF)
+    if (!decode_hex(line + data_column, static_cast<std::size_t>(stored), record, sum) || (sum & 0xFF) != 0xFF)
         return {0, record_address, record_fault::checksum};
     // -1 for a count equal to the address length: no checksum byte.
     return {static_cast<std::int16_t>(stored - 1), record_address, record_fault::none};
+}
+
+decoded_line decode_srec_or_fault(const char *line, unsigned char *record)
+{
+    return decode_srec_or_fault(line, std::strlen(line), record);
 }
 
 decoded_line decode_srec_line(const char *line, unsigned char *record)

@@ -2,6 +2,7 @@
 #ifndef RECFLAT_SREC_DECODER_HPP
 #define RECFLAT_SREC_DECODER_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 #include "hex_record.hpp"
@@ -12,6 +13,10 @@ namespace recflat {
 // the checksum byte go to record.  Never ends the process; a bad record
 // comes back as a fault, with the address when the header held one.
 decoded_line decode_srec_or_fault(const char *line, unsigned char *record);
+// The same for the length bytes at line, as next_line() sees them: the
+// last may be the LF, or the CR of a CR LF standing for it.  Only pairs
+// are read from it, and neither is a hex digit.
+decoded_line decode_srec_or_fault(const char *line, std::size_t length, unsigned char *record);
 
 // As decode_srec_or_fault(), but a bad record ends the run with its message.
 decoded_line decode_srec_line(const char *line, unsigned char *record);

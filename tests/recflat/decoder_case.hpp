@@ -83,6 +83,33 @@ inline void expect_decoded(pure_decoder decode, const decoder_case &c)
     }
 }
 
+using sized_decoder = decoded_line (*)(const char *, std::size_t, unsigned char *);
+
+// The same row through the decoder that takes the line's length, the line
+// as next_line() sees it in the input's buffer: no NUL after it (the copy
+// is exactly sized), and, when cr_for_lf, the CR of a CR LF where the LF
+// stood.
+inline void expect_decoded_sized(sized_decoder decode, const decoder_case &c, bool cr_for_lf)
+{
+    std::string text = c.line;
+    if (cr_for_lf && !text.empty() && text.back() == '\n')
+        text.back() = '\r';
+    auto line = std::make_unique<char[]>(text.size() + 1);
+    std::memcpy(line.get(), text.data(), text.size());
+    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
+
+    const decoded_line decoded = decode(line.get(), text.size(), record.data());
+
+    EXPECT_EQ(decoded.count, c.count);
+    EXPECT_EQ(decoded.fault, c.fault);
+    EXPECT_EQ(decoded.address, c.address);
+    if (c.fault == record_fault::none) {
+        std::string expected = c.stored;
+        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
+        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
+    }
+}
+
 }  // namespace recflat
 
 #endif

@@ -145,6 +145,38 @@ TEST(hex_pairs, takes_exactly_two_hex_digits_as_a_pair)
     EXPECT_EQ(wrong, 0);
 }
 
+// The pair table that decode_hex() reads, against hex_pairs: every pair
+// of characters, alone and among good ones, at the start and further on.
+TEST(decode_hex, takes_every_pair_as_hex_pairs_does)
+{
+    int wrong = 0;
+    for (unsigned first = 0; first < 256; ++first) {
+        for (unsigned second = 0; second < 256; ++second) {
+            const char pair[] = {static_cast<char>(first), static_cast<char>(second)};
+            hex_pairs reference(pair);
+            const std::uint8_t value = reference.next();
+            const bool strict = reference.all_strict();
+            for (std::size_t at : {0u, 1u, 5u}) {
+                char text[14] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'B', 'c', 'D', 'e'};
+                std::memcpy(text + 2 * at, pair, 2);
+                unsigned char out[7] = {};
+                unsigned sum = 0x100;
+                const bool ok = decode_hex(text, 7, out, sum);
+                unsigned want_sum = 0x100;
+                hex_pairs all(text);
+                for (int i = 0; i < 7; ++i)
+                    want_sum += all.next();
+                bool right = ok == strict;
+                if (strict)
+                    right = right && out[at] == value && (sum & 0xFF) == (want_sum & 0xFF);
+                if (!right && ++wrong <= 5)
+                    ADD_FAILURE() << "pair " << std::hex << first << ' ' << second << " at " << at;
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0);
+}
+
 class ihex_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(ihex_decoder, decodes_one_line)
@@ -153,6 +185,21 @@ TEST_P(ihex_decoder, decodes_one_line)
     expect_decoded(decode_with_row_state, GetParam());
     // None of these lines is a sound extended address record.
     EXPECT_EQ(row_state.base, 0u);
+}
+
+decoded_line decode_sized_with_row_state(const char *line, std::size_t length, unsigned char *record)
+{
+    return decode_ihex_or_fault(line, length, record, &row_state);
+}
+
+TEST_P(ihex_decoder, decodes_the_line_where_it_lies_in_the_buffer)
+{
+    for (bool cr_for_lf : {false, true}) {
+        SCOPED_TRACE(cr_for_lf ? "CR for LF" : "LF");
+        row_state = {};
+        expect_decoded_sized(decode_sized_with_row_state, GetParam(), cr_for_lf);
+        EXPECT_EQ(row_state.base, 0u);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(ihex_decoder_cases()),

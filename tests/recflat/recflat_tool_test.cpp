@@ -404,7 +404,19 @@ INSTANTIATE_TEST_SUITE_P(
         bad_record_case{"ihex_linear_data", ihex_line(0, 0, rec1) + ":020000040G01F1\n" + ihex_line(0x10, 0, rec2),
                         "data error = \":020000040G01F1\r\n\"\r\n", rec1},
         bad_record_case{"ihex_segment_cut", ihex_line(0, 0, rec1) + ":0200000210\n" + ihex_line(0x10, 0, rec2),
-                        "data error = \":0200000210\r\n\"\r\n", rec1}),
+                        "data error = \":0200000210\r\n\"\r\n", rec1},
+        // Quoted as read: the CR of a CR LF goes, a CR before it stays.
+        bad_record_case{"srec_checksum_crlf", crlf(srec_line(1, 0, rec1) + "S1050010AA00FF\n"),
+                        "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1},
+        bad_record_case{"srec_checksum_cr_cr_lf", srec_line(1, 0, rec1) + "S1050010AA00FF\r\r\n",
+                        "checksum error = \"S1050010AA00FF\r\r\n\"\r\n", rec1},
+        bad_record_case{"ihex_checksum_crlf_no_lf_after", crlf(ihex_line(0, 0, rec1)) + ":0100100055AA\r",
+                        "checksum error = \":0100100055AA\r\"\r\n", rec1},
+        // The bad line runs across the input's first two fills.
+        bad_record_case{"srec_checksum_across_fills",
+                        crlf(srec_line(1, 0, rec1) + std::string(65536 - 8 - srec_line(1, 0, rec1).size() - 2, ';') + "\n" +
+                             "S1050010AA00FF\n"),
+                        "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(recflat_test, missing_input_and_directory_input_cannot_be_opened)

@@ -116,6 +116,19 @@ TEST_P(srec_decoder, decodes_one_line)
     expect_decoded(decode_srec_or_fault, GetParam());
 }
 
+decoded_line decode_sized(const char *line, std::size_t length, unsigned char *record)
+{
+    return decode_srec_or_fault(line, length, record);
+}
+
+TEST_P(srec_decoder, decodes_the_line_where_it_lies_in_the_buffer)
+{
+    for (bool cr_for_lf : {false, true}) {
+        SCOPED_TRACE(cr_for_lf ? "CR for LF" : "LF");
+        expect_decoded_sized(decode_sized, GetParam(), cr_for_lf);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(srec_decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
