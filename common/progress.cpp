@@ -3,6 +3,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <cstring>
+
 #include "number_text.hpp"
 #include "streams.hpp"
 
@@ -27,10 +29,17 @@ std::int32_t pending_count = 0;
 bool drawn_once = false;
 std::int64_t last_draw_ms = 0;
 
+// "\r\t\r%04lX": ASCII, so the same bytes in either console character
+// set.  Drawn as the hook is, with nothing held back any more; a large
+// image draws thousands of these.
 void draw(std::int32_t count)
 {
     pending = false;
-    std_err.print({"\r\t\r", hex(static_cast<std::uint32_t>(count), 4)});
+    char text[3 + 8] = {'\r', '\t', '\r'};
+    const number_text digits = hex(static_cast<std::uint32_t>(count), 4);
+    const std::string_view d = digits;
+    std::memcpy(text + 3, d.data(), d.size());
+    std_err.print_ascii({text, 3 + d.size()});
 }
 
 // A held-back display is drawn before any other text on either stream, so

@@ -488,6 +488,20 @@ void stream::print(std::initializer_list<print_part> parts)
         flush();
 }
 
+void stream::print_ascii(std::string_view text)
+{
+    ensure_buffer();
+    if (buffer_size - len_ >= text.size()) {
+        std::memcpy(buf_.get() + len_, text.data(), text.size());
+        len_ += text.size();
+        writing_ = true;
+    } else {
+        append_bytes(text.data(), text.size());
+    }
+    if (flush_each_print_)
+        flush();
+}
+
 // A piece at a time; the text mode still turns each LF into CR LF.
 void stream::write_utf8(std::string_view sjis)
 {

@@ -154,6 +154,11 @@ public:
     // One string call: the parts are written in order, then the stream is
     // written out when it is a console.
     void print(std::initializer_list<print_part> parts);
+    // Plain ASCII without a LF, which reads the same in every character
+    // set and text mode: print() of it, but straight into the buffer and
+    // without the before-print hook (for the progress counter, which that
+    // hook draws).
+    void print_ascii(std::string_view text);
     void flush();
     // Flushes and closes.  Also for stdin/out/err.
     void close();

@@ -352,6 +352,15 @@ const write_case write_cases[] = {
      },
      "q\r\n\r\x1A",
      "q\n\r\x1A"},
+    {"print_ascii", [](stream &s) { s.print_ascii("\r\t\r0100"); }, "\r\t\r0100", "\r\t\r0100"},
+    {"print_ascii_across_the_buffer_end",
+     [](stream &s) {
+         s.write(xs(buf - 3));
+         s.print_ascii("\r\t\r10000");
+         s.print_ascii("\r\t\r10100");
+     },
+     xs(buf - 3) + "\r\t\r10000\r\t\r10100",
+     xs(buf - 3) + "\r\t\r10000\r\t\r10100"},
     {"fill_lf", [](stream &s) { s.fill('\n', 3); }, "\r\n\r\n\r\n", "\n\n\n"},
     {"fill_none", [](stream &s) { s.fill('A', 0); }, "", ""},
     {"fill_large",
