@@ -51,42 +51,89 @@ char *format_data_record(const unsigned char *block, int count, std::uint32_t ad
     return p;
 }
 
+namespace {
+
+// A full record and its line end, CR LF on a text stream, formatted where
+// it is to go out.
+char *format_full_record(const unsigned char *block, std::uint32_t address, bool cr_lf, char *p)
+{
+    const unsigned high = (address >> 8) & 0xFF;
+    const unsigned low = address & 0xFF;
+    unsigned sum = record_bytes + high + low;
+    *p++ = ':';
+    p = put_pair(p, record_bytes);
+    p = put_pair(p, high);
+    p = put_pair(p, low);
+    *p++ = '0';
+    *p++ = '0';
+    for (int i = 0; i < record_bytes; ++i) {
+        sum += block[i];
+        p = put_pair(p, block[i]);
+    }
+    p = put_pair(p, 0u - sum);
+    if (cr_lf)
+        *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+}  // namespace
+
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
     kit::show_progress(static_cast<std::int32_t>(taken_));
-    char lines[chunk_bytes / record_bytes * data_record_length(record_bytes)];
-    char *end = lines;
+    if (out_.flushes_each_print()) {
+        write_lines_one_by_one(data, n);
+    } else {
+        // As print() would: the hook first, once for the chunk.
+        out_.draw_held_back();
+        const bool cr_lf = out_.is_text();
+        const std::size_t full_line = data_record_length(record_bytes) + (cr_lf ? 1 : 0);
+        std::size_t used = 0;
+        while (used < n) {
+            std::size_t room = 0;
+            char *start = reinterpret_cast<char *>(out_.free_room(room));
+            char *p = start;
+            // Whole records straight into the buffer while they fit.
+            while (n - used >= record_bytes && static_cast<std::size_t>(p - start) + full_line <= room) {
+                p = format_full_record(data + used, address_, cr_lf, p);
+                address_ += record_bytes;
+                used += record_bytes;
+            }
+            out_.commit(static_cast<std::size_t>(p - start));
+            if (used == n)
+                break;
+            // The short last record, or the one that meets the buffer's end:
+            // through write(), which writes the buffer out exactly where it
+            // always did (between a line and its CR LF, it may be).
+            const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
+            char line[data_record_length(record_bytes)];
+            char *end = format_data_record(data + used, count, address_, line);
+            out_.write(line, static_cast<std::size_t>(end - line));
+            // Unsigned, so that passing 0x7FFFFFFF wraps as 32-bit arithmetic does.
+            address_ += static_cast<std::uint32_t>(count);
+            used += static_cast<std::size_t>(count);
+        }
+    }
+    taken_ += static_cast<std::uint32_t>(n);
+}
+
+// On a terminal each line is a print() call of its own, shown as it comes.
+void hex_record_writer::write_lines_one_by_one(const unsigned char *data, std::size_t n)
+{
     for (std::size_t used = 0; used < n; used += record_bytes) {
         const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
-        end = format_data_record(data + used, count, address_, end);
-        // Unsigned, so that passing 0x7FFFFFFF wraps as 32-bit arithmetic does.
+        char line[data_record_length(record_bytes)];
+        char *end = format_data_record(data + used, count, address_, line);
+        // The lines are data, ASCII on any console.
+        out_.print({kit::verbatim(std::string_view(line, static_cast<std::size_t>(end - line)))});
         address_ += static_cast<std::uint32_t>(count);
     }
-    put_lines(lines, static_cast<std::size_t>(end - lines));
-    taken_ += static_cast<std::uint32_t>(n);
 }
 
 void hex_record_writer::write_end()
 {
-    put_lines(end_record.data(), end_record.size());
-}
-
-// The text stream turns each line feed into CR LF.  On a terminal each line
-// is a call of its own, shown as it comes.
-void hex_record_writer::put_lines(const char *lines, std::size_t length)
-{
-    // The lines are data, ASCII on any console.
-    if (!out_.flushes_each_print()) {
-        out_.print({kit::verbatim(std::string_view(lines, length))});
-        return;
-    }
-    while (length > 0) {
-        const auto *lf = static_cast<const char *>(std::memchr(lines, '\n', length));
-        const std::size_t line = static_cast<std::size_t>(lf - lines) + 1;
-        out_.print({kit::verbatim(std::string_view(lines, line))});
-        lines += line;
-        length -= line;
-    }
+    out_.print({kit::verbatim(end_record)});
 }
 
 void write_records(kit::stream &in, hex_record_writer &records)

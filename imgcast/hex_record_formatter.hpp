@@ -44,7 +44,7 @@ public:
     std::uint32_t bytes_taken() const { return taken_; }
 
 private:
-    void put_lines(const char *lines, std::size_t length);
+    void write_lines_one_by_one(const unsigned char *data, std::size_t n);
 
     kit::stream &out_;
     std::uint32_t address_;
