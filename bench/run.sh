@@ -3,8 +3,8 @@
 # program (read the input once, write the output's bytes once, 1 MiB
 # buffers), on a seeded random image at 32 KiB, 1 MiB and 64 MiB.
 #
-#   bench/run.sh [--kit DIR] [--work DIR] [--sizes "32K 1M 64M"] [--quick]
-#                [--hyperfine]
+#   bench/run.sh [--kit DIR] [--before DIR] [--work DIR] [--sizes "32K 1M 64M"]
+#                [--quick] [--hyperfine]
 #
 # Every kit output is first compared with its peer's; a difference stops the
 # run before any timing.  Then each job runs kit, peer and floor in rounds,
@@ -12,6 +12,10 @@
 # and the largest resident size of any run.  Inputs and outputs stay in the
 # page cache (the work directory is on disk, read back once before timing);
 # standard output and error of every timed run go to /dev/null.
+#
+# --before DIR times a second build of the kit (an earlier commit, say) in
+# the same rounds, after the same output check, and adds its times and
+# its ratio to the kit's.
 #
 # This prints figures and judges nothing: it is no test, and ctest never
 # runs it.
@@ -22,6 +26,7 @@ root=$(dirname "$here")
 kit=$root/build/release/bin
 work=$root/build/bench
 sizes="32K 1M 64M"
+before=
 quick=0
 cross_check=0
 seed=0x27C256
@@ -33,7 +38,8 @@ while [ $# -gt 0 ]; do
     --sizes) sizes=$2; shift 2 ;;
     --quick) quick=1; shift ;;
     --hyperfine) cross_check=1; shift ;;
-    -h | --help) sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    --before) before=$(cd "$2" && pwd); shift 2 ;;
+    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -63,10 +69,12 @@ need_packages() {
 
 need_packages
 for t in recflat imgcast lanefork laneknit hushrm; do
-    if [ ! -x "$kit/$t" ]; then
-        say "no $kit/$t: build the kit first (cmake --preset release && cmake --build --preset release)"
-        exit 1
-    fi
+    for d in "$kit" ${before:+"$before"}; do
+        if [ ! -x "$d/$t" ]; then
+            say "no $d/$t: build the kit first (cmake --preset release && cmake --build --preset release)"
+            exit 1
+        fi
+    done
 done
 
 objcopy=$(command -v objcopy)
@@ -97,14 +105,17 @@ bytes_of() {
 # large against it, few where a run takes seconds.  A multiple of three, so
 # that each of kit, peer and floor goes first equally often.
 rounds_for() {
-    local b=$1
+    local b=$1 r
     if [ "$b" -le $((64 * 1024)) ]; then
-        [ $quick -eq 1 ] && echo 21 || echo 60
+        [ $quick -eq 1 ] && r=21 || r=60
     elif [ "$b" -le $((4 * 1024 * 1024)) ]; then
-        [ $quick -eq 1 ] && echo 9 || echo 21
+        [ $quick -eq 1 ] && r=9 || r=21
     else
-        [ $quick -eq 1 ] && echo 3 || echo 9
+        [ $quick -eq 1 ] && r=3 || r=9
     fi
+    # With the earlier build, four commands: a multiple of four.
+    [ -n "$before" ] && r=$(((r + 3) / 4 * 4))
+    echo $r
 }
 
 results=$work/results.txt
@@ -127,6 +138,14 @@ data_records() {
 
 check_size() {
     local d=$1 bytes=$2
+    check_kit "$d" "$bytes" "$kit"
+    if [ -n "$before" ]; then
+        check_kit "$d" "$bytes" "$before"
+    fi
+}
+
+check_kit() {
+    local d=$1 bytes=$2 kit=$3
     cd "$d"
     "$kit/recflat" image.s3 kit.s3.bin >/dev/null 2>&1
     "$objcopy" -I srec -O binary --gap-fill 0xff image.s3 peer.s3.bin
@@ -159,7 +178,7 @@ check_size() {
     "$srec_cat" peer.evn -bin -unsplit 2 0 peer.odd -bin -unsplit 2 1 -o peer.knit.bin -bin
     same "laneknit" kit.knit.bin peer.knit.bin
     same "laneknit against the image" kit.knit.bin image.bin
-    say "  outputs equal to the peers' at $bytes bytes"
+    say "  $kit: outputs equal to the peers' at $bytes bytes"
 }
 
 tmp_names=()
@@ -183,6 +202,14 @@ check_hushrm() {
         [ "$(echo "$kit_left" | wc -l)" -ne 100 ]; then
         say "DIFFERENT: hushrm and rm leave different files; nothing was timed"
         exit 1
+    fi
+    if [ -n "$before" ]; then
+        "$helper" files 2000 100
+        "$before/hushrm" '*.TMP'
+        if [ "$(printf '%s\n' *)" != "$peer_left" ]; then
+            say "DIFFERENT: the earlier hushrm and rm leave different files; nothing was timed"
+            exit 1
+        fi
     fi
     "$helper" files 2000 100
     tmp_names=(*.TMP)
@@ -215,21 +242,25 @@ time_size() {
 
     time_job "recflat-S3" "$label" "$rounds" -C "$d" -- \
         kit "$kit/recflat" image.s3 out.kit.bin :: \
+        ${before:+before "$before/recflat" image.s3 out.before.bin ::} \
         peer "$objcopy" -I srec -O binary --gap-fill 0xff image.s3 out.peer.bin :: \
         floor "$floor" copy image.s3 -- out.floor.bin "$bytes"
 
     time_job "recflat-HEX" "$label" "$rounds" -C "$d" -- \
         kit "$kit/recflat" image.hex out.kit.bin :: \
+        ${before:+before "$before/recflat" image.hex out.before.bin ::} \
         peer "$objcopy" -I ihex -O binary --gap-fill 0xff image.hex out.peer.bin :: \
         floor "$floor" copy image.hex -- out.floor.bin "$bytes"
 
     time_job "imgcast" "$label" "$rounds" -C "$d" -- \
         kit "$kit/imgcast" image.bin out.kit.hex :: \
+        ${before:+before "$before/imgcast" image.bin out.before.hex ::} \
         peer "$objcopy" -I binary -O ihex image.bin out.peer.hex :: \
         floor "$floor" copy image.bin -- out.floor.hex "$(stat -c %s kit.hex)"
 
     time_job "lanefork" "$label" "$rounds" -C "$d" -- \
         kit "$kit/lanefork" image.bin out.kit.evn out.kit.odd :: \
+        ${before:+before "$before/lanefork" image.bin out.before.evn out.before.odd ::} \
         peer "$objcopy" -I binary -O binary --interleave=2 --byte=0 image.bin out.peer.evn \
         + "$objcopy" -I binary -O binary --interleave=2 --byte=1 image.bin out.peer.odd :: \
         floor "$floor" copy image.bin -- out.floor.evn "$(stat -c %s kit.evn)" \
@@ -237,6 +268,7 @@ time_size() {
 
     time_job "laneknit" "$label" "$rounds" -C "$d" -- \
         kit "$kit/laneknit" peer.evn peer.odd out.kit.bin :: \
+        ${before:+before "$before/laneknit" peer.evn peer.odd out.before.bin ::} \
         peer "$srec_cat" peer.evn -bin -unsplit 2 0 peer.odd -bin -unsplit 2 1 -o out.peer.bin -bin :: \
         floor "$floor" copy peer.evn peer.odd -- out.floor.bin "$bytes"
 
@@ -253,6 +285,7 @@ time_hushrm() {
     time_job "hushrm" "2100" "$rounds" -C "$d" -- \
         @prepare "$helper" files 2000 100 :: \
         kit "$kit/hushrm" '*.TMP' :: \
+        ${before:+before "$before/hushrm" '*.TMP' ::} \
         peer "$rm_bin" -f "${tmp_names[@]}" :: \
         floor "$floor" unlink '*.TMP'
 }
@@ -303,7 +336,8 @@ fi
 
 # Goals: at 32 KiB every tool at most 0.7x its peer and 1.5x the floor;
 # at 64 MiB recflat 0.12x / 4x, imgcast 0.3x / 2.5x, the lane tools 1.3x
-# the floor; hushrm 1.05x rm.  A "*" marks a median past its goal.
+# the floor; hushrm 1.05x rm.  A "*" marks a median past its goal.  With
+# --before, two more columns: the earlier build's median and kit/before.
 awk -v machine="$(nproc) cores, $(uname -r)" '
 function goal_peer(job, size) {
     if (job == "hushrm") return 1.05
@@ -325,19 +359,26 @@ function mark(value, goal) { return goal > 0 && value > goal ? "*" : " " }
     key = $1 " " $2
     if (!(key in seen)) { seen[key] = 1; order[++n] = key }
     mn[key, $3] = $5; md[key, $3] = $6; rss[key, $3] = $9; runs[key] = $4
+    if ($3 == "before") with_before = 1
 }
 END {
     printf "one run on %s; times are medians in ms, ratios min / median\n\n", machine
-    printf "| job | size | runs | kit ms | peer ms | floor ms | kit/peer min | kit/peer med | kit/floor min | kit/floor med | max RSS KiB kit / peer / floor |\n"
-    printf "|---|---|---|---|---|---|---|---|---|---|---|\n"
+    printf "| job | size | runs | kit ms | peer ms | floor ms | kit/peer min | kit/peer med | kit/floor min | kit/floor med | max RSS KiB kit / peer / floor |"
+    if (with_before) printf " before ms | kit/before med |"
+    printf "\n|---|---|---|---|---|---|---|---|---|---|---|"
+    if (with_before) printf "---|---|"
+    printf "\n"
     for (i = 1; i <= n; ++i) {
         k = order[i]; split(k, f, " ")
         pm = mn[k, "kit"] / mn[k, "peer"]; pd = md[k, "kit"] / md[k, "peer"]
         fm = mn[k, "kit"] / mn[k, "floor"]; fd = md[k, "kit"] / md[k, "floor"]
-        printf "| %s | %s | %d | %.3f | %.3f | %.3f | %.3fx | %.3fx%s | %.2fx | %.2fx%s | %d / %d / %d |\n",
+        printf "| %s | %s | %d | %.3f | %.3f | %.3f | %.3fx | %.3fx%s | %.2fx | %.2fx%s | %d / %d / %d |",
             f[1], f[2], runs[k], md[k, "kit"] / 1000, md[k, "peer"] / 1000, md[k, "floor"] / 1000,
             pm, pd, mark(pd, goal_peer(f[1], f[2])), fm, fd, mark(fd, goal_floor(f[1], f[2])),
             rss[k, "kit"], rss[k, "peer"], rss[k, "floor"]
+        if (with_before)
+            printf " %.3f | %.2fx |", md[k, "before"] / 1000, md[k, "kit"] / md[k, "before"]
+        printf "\n"
         tool = f[1]; sub(/-.*/, "", tool)
         if (rss[k, "kit"] > top[tool]) top[tool] = rss[k, "kit"]
         if (!(tool in low) || rss[k, "kit"] < low[tool]) low[tool] = rss[k, "kit"]
