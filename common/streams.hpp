@@ -121,6 +121,18 @@ public:
     // (cap bytes) only where it straddles two fills.  False at the end.
     // Valid until the next read.
     bool next_line(text_line &line, char *spare, std::size_t cap);
+    // Text mode: the bytes buffered now as the file holds them, the CR of
+    // each CR LF still in (a CR that ends them is never the first of a
+    // pair), for a caller that recognises a whole line there by itself and
+    // skip()s it; the rest goes through next_line().  Empty when nothing
+    // is buffered.
+    std::string_view buffered_text() const
+    {
+        if (cooked_ || mode_ != stream_mode::text || pos_ == len_)
+            return {};
+        return {reinterpret_cast<const char *>(buf_.get()) + pos_, len_ - pos_};
+    }
+    void skip(std::size_t n) { pos_ += n; }
     // Back to the first byte, as for a second pass.  A text file that fits
     // in one fill is not read again.
     void rewind();

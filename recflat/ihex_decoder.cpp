@@ -83,6 +83,34 @@ decoded_line decode_ihex_or_fault(const char *line, std::size_t length, unsigned
     return {};
 }
 
+std::size_t decode_ihex_data_line(const char *text, std::size_t size, unsigned char *record,
+                                  const ihex_state &state, decoded_line &decoded)
+{
+    if (size < data_column || text[0] != ':')
+        return 0;
+    unsigned char header[4];
+    unsigned sum = 0;
+    if (!decode_hex(text + 1, 4, header, sum) || header[3] != data_record || header[0] == 0)
+        return 0;
+    const std::size_t count = header[0];
+    const std::size_t record_end = data_column + 2 * (count + 1);
+    if (size <= record_end)
+        return 0;
+    std::size_t line_end = 0;
+    if (text[record_end] == '\n')
+        line_end = 1;
+    else if (text[record_end] == '\r' && size > record_end + 1 && text[record_end + 1] == '\n')
+        line_end = 2;
+    else
+        return 0;
+    if (!decode_hex(text + data_column, count + 1, record, sum) || (sum & 0xFF) != 0)
+        return 0;
+    const auto own_address = static_cast<std::uint32_t>(header[1] << 8 | header[2]);
+    decoded = {static_cast<std::int16_t>(count), static_cast<std::int32_t>(state.base + own_address),
+               record_fault::none};
+    return record_end + line_end;
+}
+
 decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state)
 {
     return decode_ihex_or_fault(line, std::strlen(line), record, state);

@@ -26,6 +26,15 @@ decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_
 // are read from it, and neither is a hex digit.
 decoded_line decode_ihex_or_fault(const char *line, std::size_t length, unsigned char *record, ihex_state *state);
 
+// A sound data record line (type 00 with at least one data byte) at the
+// front of text, the input's bytes as its buffer holds them: the record's
+// characters and then LF or CR LF, nothing else.  Decodes it as
+// decode_ihex_or_fault() would and returns the bytes to skip, its line end
+// included; 0 when the front of text is anything else (another line, a bad
+// record, a line not whole in text), which then goes the ordinary way.
+std::size_t decode_ihex_data_line(const char *text, std::size_t size, unsigned char *record,
+                                  const ihex_state &state, decoded_line &decoded);
+
 // As decode_ihex_or_fault(), but a bad record ends the run with its message.
 decoded_line decode_ihex_line(const char *line, unsigned char *record, ihex_state *state);
 

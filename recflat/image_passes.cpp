@@ -25,6 +25,17 @@ char detect_format(kit::stream &in)
 
 bool data_records::next(decoded_line &decoded, unsigned char *into)
 {
+    // A sound data record whole in the buffer is taken there, its line end
+    // found from its count; any other line, and a bad record, takes the
+    // ordinary way, which gives it the same bytes or its message.
+    for (std::string_view text = in_.buffered_text(); !text.empty(); text = in_.buffered_text()) {
+        const std::size_t taken = srec_ ? decode_srec_data_line(text.data(), text.size(), into, decoded)
+                                        : decode_ihex_data_line(text.data(), text.size(), into, ihex_, decoded);
+        if (taken == 0)
+            break;
+        in_.skip(taken);
+        return true;
+    }
     kit::text_line line;
     while (in_.next_line(line, line_, sizeof line_)) {
         decoded = srec_ ? decode_srec_or_fault(line.data, line.size, into)

@@ -64,6 +64,42 @@ decoded_line decode_srec_or_fault(const char *line, std::size_t length, unsigned
     return {static_cast<std::int16_t>(stored - 1), record_address, record_fault::none};
 }
 
+std::size_t decode_srec_data_line(const char *text, std::size_t size, unsigned char *record,
+                                  decoded_line &decoded)
+{
+    if (size < 4 || text[0] != 'S' || text[1] < '1' || text[1] > '3')
+        return 0;
+    const auto address_bytes = static_cast<std::size_t>(text[1] - '0' + 1);
+    unsigned char count_byte;
+    unsigned sum = 0;
+    if (!decode_hex(text + 2, 1, &count_byte, sum))
+        return 0;
+    const std::size_t count = count_byte;
+    // At least one data byte besides the checksum byte.
+    if (count < address_bytes + 2)
+        return 0;
+    const std::size_t record_end = 4 + 2 * count;
+    if (size <= record_end)
+        return 0;
+    std::size_t line_end = 0;
+    if (text[record_end] == '\n')
+        line_end = 1;
+    else if (text[record_end] == '\r' && size > record_end + 1 && text[record_end + 1] == '\n')
+        line_end = 2;
+    else
+        return 0;
+    unsigned char address[4];
+    const std::size_t stored = count - address_bytes;
+    if (!decode_hex(text + 4, address_bytes, address, sum) ||
+        !decode_hex(text + 4 + 2 * address_bytes, stored, record, sum) || (sum & 0xFF) != 0xFF)
+        return 0;
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < address_bytes; ++i)
+        value = value << 8 | address[i];
+    decoded = {static_cast<std::int16_t>(stored - 1), static_cast<std::int32_t>(value), record_fault::none};
+    return record_end + line_end;
+}
+
 decoded_line decode_srec_or_fault(const char *line, unsigned char *record)
 {
     return decode_srec_or_fault(line, std::strlen(line), record);

@@ -339,5 +339,144 @@ TEST_P(ihex_generated, lines_decode_as_the_reference_does)
 
 INSTANTIATE_TEST_SUITE_P(seeds, ihex_generated, ::testing::Values(1u, 2u, 3u));
 
+// ---- the whole-line path against the line decoders ----
+
+// What next_line() would give for the first line of text, as read_line()
+// stores it: up to the first LF, a CR LF made LF.
+std::string first_line(const std::string &text)
+{
+    const std::size_t lf = text.find('\n');
+    if (lf == std::string::npos)
+        return text;
+    if (lf > 0 && text[lf - 1] == '\r')
+        return text.substr(0, lf - 1) + "\n";
+    return text.substr(0, lf + 1);
+}
+
+std::size_t first_line_raw_size(const std::string &text)
+{
+    const std::size_t lf = text.find('\n');
+    return lf == std::string::npos ? text.size() : lf + 1;
+}
+
+// The line, LF or CR LF, at the front of the buffer and another line
+// behind it: the whole-line path takes it exactly when it is a sound data
+// record, and then as the line decoder does; whatever it leaves goes the
+// ordinary way.  Sound data records must be taken, or the path would be
+// tested only by never being used.
+template <class WholeLine, class LineDecoder>
+::testing::AssertionResult same_as_line_decoder(const std::string &line, WholeLine whole, LineDecoder by_line,
+                                                int *taken_count)
+{
+    for (const char *eol : {"", "\r"}) {
+        std::string text = line;
+        if (*eol && !text.empty() && text.back() == '\n')
+            text.insert(text.size() - 1, eol);
+        text += "S9030000FC\n";
+        // Exactly sized, so that a read past the buffer shows under the
+        // address sanitizer.
+        const std::unique_ptr<char[]> buffer = exact_copy(text);
+        fast_line fast;
+        const std::size_t taken = whole(buffer.get(), text.size(), fast.record.data(), fast.decoded);
+        const std::string read = first_line(text);
+        fast_line want;
+        want.decoded = by_line(exact_copy(read).get(), want.record.data());
+        // S1-S3 and type 00: the start address records that carry data
+        // bytes are rare enough to go the ordinary way.
+        const bool data_type = read.size() > 9 && (read[0] == 'S' ? read[1] >= '1' && read[1] <= '3'
+                                                                  : read.compare(7, 2, "00") == 0);
+        const std::size_t stored = static_cast<std::size_t>(want.decoded.count) + 1;
+        const std::size_t record_chars =
+            read[0] == 'S' ? 4 + 2 * (static_cast<std::size_t>(read[1] - '0' + 1) + stored) : 9 + 2 * stored;
+        // Nothing after the record but its LF.
+        const bool sound_data = want.decoded.fault == record_fault::none && want.decoded.count > 0 && data_type &&
+                                read.size() == record_chars + 1 && read.back() == '\n';
+        if (taken == 0) {
+            if (sound_data)
+                return ::testing::AssertionFailure() << ::testing::PrintToString(text) << ": a sound record left";
+            continue;
+        }
+        ++*taken_count;
+        if (taken != first_line_raw_size(text) || fast.decoded.count != want.decoded.count ||
+            fast.decoded.address != want.decoded.address || fast.decoded.fault != record_fault::none ||
+            want.decoded.fault != record_fault::none || fast.record != want.record)
+            return ::testing::AssertionFailure() << ::testing::PrintToString(text) << ": took " << taken << ", count "
+                                                 << fast.decoded.count << " address " << fast.decoded.address
+                                                 << "; the line decoder: count " << want.decoded.count << " address "
+                                                 << want.decoded.address;
+    }
+    return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult srec_whole_line_agrees(const std::string &line, int *taken)
+{
+    const pure_decoder by_line = decode_srec_or_fault;
+    return same_as_line_decoder(line, decode_srec_data_line, by_line, taken);
+}
+
+::testing::AssertionResult ihex_whole_line_agrees(const std::string &line, std::uint32_t base, int *taken)
+{
+    ihex_state state;
+    state.base = base;
+    ihex_state line_state = state;
+    return same_as_line_decoder(
+        line,
+        [&](const char *text, std::size_t size, unsigned char *record, decoded_line &decoded) {
+            return decode_ihex_data_line(text, size, record, state, decoded);
+        },
+        [&](const char *l, unsigned char *record) {
+            line_state = state;
+            return decode_ihex_or_fault(l, record, &line_state);
+        },
+        taken);
+}
+
+TEST(srec_whole_line, takes_the_table_lines_as_the_line_decoder_does)
+{
+    int taken = 0;
+    for (const decoder_case &c : srec_decoder_cases())
+        EXPECT_TRUE(srec_whole_line_agrees(c.line, &taken)) << c.name;
+    EXPECT_GT(taken, 0);
+}
+
+TEST(ihex_whole_line, takes_the_table_lines_as_the_line_decoder_does)
+{
+    int taken = 0;
+    for (const decoder_case &c : ihex_decoder_cases())
+        for (std::uint32_t base : {0u, 0x12340u, 0xFFFF0000u})
+            EXPECT_TRUE(ihex_whole_line_agrees(c.line, base, &taken)) << c.name;
+    EXPECT_GT(taken, 0);
+}
+
+class srec_whole_line_generated : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(srec_whole_line_generated, lines_are_taken_as_the_line_decoder_does)
+{
+    line_maker maker(GetParam());
+    disagreements differ;
+    int taken = 0;
+    for (int i = 0; i < lines_per_seed; ++i)
+        differ.check(srec_whole_line_agrees(maker.srec(), &taken));
+    EXPECT_EQ(differ.count(), 0);
+    EXPECT_GT(taken, lines_per_seed / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(seeds, srec_whole_line_generated, ::testing::Values(1u, 2u, 3u));
+
+class ihex_whole_line_generated : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(ihex_whole_line_generated, lines_are_taken_as_the_line_decoder_does)
+{
+    line_maker maker(GetParam());
+    disagreements differ;
+    int taken = 0;
+    for (int i = 0; i < lines_per_seed; ++i)
+        differ.check(ihex_whole_line_agrees(maker.ihex(), static_cast<std::uint32_t>(i) * 0x10000u, &taken));
+    EXPECT_EQ(differ.count(), 0);
+    EXPECT_GT(taken, lines_per_seed / 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(seeds, ihex_whole_line_generated, ::testing::Values(1u, 2u, 3u));
+
 }  // namespace
 }  // namespace recflat
