@@ -28,11 +28,7 @@ bool data_records::next(decoded_line &decoded, unsigned char *into)
     // A sound data record whole in the buffer is taken there, its line end
     // found from its count; any other line, and a bad record, takes the
     // ordinary way, which gives it the same bytes or its message.
-    for (std::string_view text = in_.buffered_text(); !text.empty(); text = in_.buffered_text()) {
-        const std::size_t taken = srec_ ? decode_srec_data_line(text.data(), text.size(), into, decoded)
-                                        : decode_ihex_data_line(text.data(), text.size(), into, ihex_, decoded);
-        if (taken == 0)
-            break;
+    if (const std::size_t taken = whole_record(into, decoded)) {
         in_.skip(taken);
         return true;
     }
@@ -69,6 +65,14 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
     std::uint32_t write_position = start;
     std::uint32_t output_count = 0;
     decoded_line decoded;
+    const auto advance = [&](std::uint32_t n) {
+        write_position += n;
+        // The counter shows each time the image passes a multiple of 4096.
+        const std::uint32_t next_count = output_count + n;
+        if (static_cast<std::int32_t>(next_count) / 4096 > static_cast<std::int32_t>(output_count) / 4096)
+            kit::show_progress(static_cast<std::int32_t>(next_count));
+        output_count = next_count;
+    };
     // Each record is decoded straight into the image's buffer and taken
     // into it only once its checksum has passed.  Where the buffer has too
     // little room left, the record goes through held and write(), so that
@@ -77,6 +81,19 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
     for (;;) {
         std::size_t free = 0;
         unsigned char *room = image.free_room(free);
+        // The common case of a large file, many records in a row: sound,
+        // whole in the input's buffer, and not past the image's end.
+        while (free >= record_buffer_size) {
+            const std::size_t taken = records.whole_record(room, decoded);
+            if (taken == 0 || std::int64_t{decoded.address} > static_cast<std::int32_t>(write_position))
+                break;
+            records.skip(taken);
+            const auto n = static_cast<std::uint32_t>(decoded.count);
+            image.commit(n);
+            room += n;
+            free -= n;
+            advance(n);
+        }
         unsigned char *into = free >= record_buffer_size ? room : held;
         if (!records.next(decoded, into))
             break;
@@ -95,12 +112,7 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
         } else {
             image.write(held, n);
         }
-        write_position += n;
-        // The counter shows each time the image passes a multiple of 4096.
-        const std::uint32_t next_count = output_count + n;
-        if (static_cast<std::int32_t>(next_count) / 4096 > static_cast<std::int32_t>(output_count) / 4096)
-            kit::show_progress(static_cast<std::int32_t>(next_count));
-        output_count = next_count;
+        advance(n);
     }
     return output_count;
 }

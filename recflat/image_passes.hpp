@@ -10,6 +10,7 @@
 
 #include "hex_record.hpp"
 #include "ihex_decoder.hpp"
+#include "srec_decoder.hpp"
 #include "streams.hpp"
 
 namespace recflat {
@@ -36,6 +37,20 @@ public:
     bool next(decoded_line &decoded) { return next(decoded, record_); }
     // The data bytes of the record next(decoded) returned.
     const unsigned char *bytes() const { return record_; }
+
+    // A sound data record whole at the front of the input's buffer,
+    // decoded into into as next() would; 0 when the front is anything
+    // else, which next() then takes the ordinary way.  skip() passes the
+    // record.
+    std::size_t whole_record(unsigned char *into, decoded_line &decoded)
+    {
+        const std::string_view text = in_.buffered_text();
+        if (text.empty())
+            return 0;
+        return srec_ ? decode_srec_data_line(text.data(), text.size(), into, decoded)
+                     : decode_ihex_data_line(text.data(), text.size(), into, ihex_, decoded);
+    }
+    void skip(std::size_t taken) { in_.skip(taken); }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
