@@ -68,6 +68,16 @@ private:
 inline constexpr std::uint16_t pair_not_hex = 0x100;
 extern const std::array<std::uint16_t, 65536> hex_pair_value;
 
+// The table's entry for the pair at text.
+inline unsigned hex_pair_entry(const char *text)
+{
+    std::uint16_t index;
+    std::memcpy(&index, text, 2);
+    if constexpr (std::endian::native == std::endian::big)
+        index = static_cast<std::uint16_t>(index >> 8 | index << 8);
+    return hex_pair_value[index];
+}
+
 // Decodes the 2 * n hex digits at text into n bytes at out and adds the
 // bytes to sum (only its low byte is meant).  False when any character is
 // not a hex digit; out and sum are then meaningless.  The same strictness
@@ -77,11 +87,7 @@ inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsi
     unsigned seen = 0;
     unsigned total = 0;
     for (std::size_t i = 0; i < n; ++i) {
-        std::uint16_t index;
-        std::memcpy(&index, text + 2 * i, 2);
-        if constexpr (std::endian::native == std::endian::big)
-            index = static_cast<std::uint16_t>(index >> 8 | index << 8);
-        const unsigned entry = hex_pair_value[index];
+        const unsigned entry = hex_pair_entry(text + 2 * i);
         seen |= entry;
         total += entry;
         out[i] = static_cast<unsigned char>(entry);

@@ -88,12 +88,12 @@ std::size_t decode_ihex_data_line(const char *text, std::size_t size, unsigned c
 {
     if (size < data_column || text[0] != ':')
         return 0;
-    unsigned char header[4];
-    unsigned sum = 0;
-    if (!decode_hex(text + 1, 4, header, sum) || header[3] != data_record || header[0] == 0)
+    // A pair that is not two hex digits carries the flag, and so is no
+    // count from 1 to 255 and no type 00.
+    const unsigned count = hex_pair_entry(text + 1);
+    if (count == 0 || count > 0xFF || hex_pair_entry(text + 7) != data_record)
         return 0;
-    const std::size_t count = header[0];
-    const std::size_t record_end = data_column + 2 * (count + 1);
+    const std::size_t record_end = data_column + 2 * (std::size_t{count} + 1);
     if (size <= record_end)
         return 0;
     std::size_t line_end = 0;
@@ -103,9 +103,13 @@ std::size_t decode_ihex_data_line(const char *text, std::size_t size, unsigned c
         line_end = 2;
     else
         return 0;
-    if (!decode_hex(text + data_column, count + 1, record, sum) || (sum & 0xFF) != 0)
+    const unsigned high = hex_pair_entry(text + 3);
+    const unsigned low = hex_pair_entry(text + 5);
+    unsigned sum = count + high + low;
+    if (((high | low) & pair_not_hex) != 0 || !decode_hex(text + data_column, std::size_t{count} + 1, record, sum) ||
+        (sum & 0xFF) != 0)
         return 0;
-    const auto own_address = static_cast<std::uint32_t>(header[1] << 8 | header[2]);
+    const std::uint32_t own_address = high << 8 | low;
     decoded = {static_cast<std::int16_t>(count), static_cast<std::int32_t>(state.base + own_address),
                record_fault::none};
     return record_end + line_end;

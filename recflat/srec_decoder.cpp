@@ -67,18 +67,19 @@ decoded_line decode_srec_or_fault(const char *line, std::size_t length, unsigned
 std::size_t decode_srec_data_line(const char *text, std::size_t size, unsigned char *record,
                                   decoded_line &decoded)
 {
-    if (size < 4 || text[0] != 'S' || text[1] < '1' || text[1] > '3')
+    if (size < 4 || text[0] != 'S')
         return 0;
-    const auto address_bytes = static_cast<std::size_t>(text[1] - '0' + 1);
-    unsigned char count_byte;
-    unsigned sum = 0;
-    if (!decode_hex(text + 2, 1, &count_byte, sum))
+    // S1, S2, S3: 2, 3 or 4 address bytes.
+    const auto type = static_cast<unsigned>(static_cast<unsigned char>(text[1])) - '1';
+    if (type > 2)
         return 0;
-    const std::size_t count = count_byte;
+    const std::size_t address_bytes = type + 2;
+    // A count that is not two hex digits carries the flag, and is too large.
+    const unsigned count = hex_pair_entry(text + 2);
     // At least one data byte besides the checksum byte.
-    if (count < address_bytes + 2)
+    if (count > 0xFF || count < address_bytes + 2)
         return 0;
-    const std::size_t record_end = 4 + 2 * count;
+    const std::size_t record_end = 4 + 2 * std::size_t{count};
     if (size <= record_end)
         return 0;
     std::size_t line_end = 0;
@@ -88,15 +89,21 @@ std::size_t decode_srec_data_line(const char *text, std::size_t size, unsigned c
         line_end = 2;
     else
         return 0;
-    unsigned char address[4];
+    // The address a pair at a time: a loop of at most four.
+    unsigned seen = 0;
+    unsigned sum = count;
+    std::uint32_t address = 0;
+    for (std::size_t i = 0; i < address_bytes; ++i) {
+        const unsigned entry = hex_pair_entry(text + 4 + 2 * i);
+        seen |= entry;
+        sum += entry;
+        address = address << 8 | (entry & 0xFF);
+    }
     const std::size_t stored = count - address_bytes;
-    if (!decode_hex(text + 4, address_bytes, address, sum) ||
-        !decode_hex(text + 4 + 2 * address_bytes, stored, record, sum) || (sum & 0xFF) != 0xFF)
+    if ((seen & pair_not_hex) != 0 || !decode_hex(text + 4 + 2 * address_bytes, stored, record, sum) ||
+        (sum & 0xFF) != 0xFF)
         return 0;
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < address_bytes; ++i)
-        value = value << 8 | address[i];
-    decoded = {static_cast<std::int16_t>(stored - 1), static_cast<std::int32_t>(value), record_fault::none};
+    decoded = {static_cast<std::int16_t>(stored - 1), static_cast<std::int32_t>(address), record_fault::none};
     return record_end + line_end;
 }
 
