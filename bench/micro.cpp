@@ -1,6 +1,7 @@
 // Micro-benchmarks of the hot paths, as time per byte of the text
 // they read or write, so that a slower build shows where it lost: the two
-// record decoders, the record formatter and the text-mode line reader.
+// record decoders (line by line, and the whole-line paths of sound data
+// records), the record formatter and the text-mode line reader.
 // They print figures and judge nothing; ctest never runs them.
 #include <benchmark/benchmark.h>
 
@@ -108,6 +109,33 @@ void decode_ihex(benchmark::State &state)
     count_bytes(state, bytes);
 }
 BENCHMARK(decode_ihex);
+
+// The whole-line paths that recflat takes for sound data records, over the
+// same lines as they lie in a buffer, one after the other.
+void whole_lines(benchmark::State &state, bool srec)
+{
+    std::string text;
+    for (const std::string &l : record_lines(srec, 1024, "\r\n"))
+        text += l;
+    unsigned char record[recflat::record_buffer_size];
+    const recflat::ihex_state base;
+    for (auto _ : state) {
+        recflat::decoded_line d;
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t taken =
+                srec ? recflat::decode_srec_data_line(text.data() + at, text.size() - at, record, d)
+                     : recflat::decode_ihex_data_line(text.data() + at, text.size() - at, record, base, d);
+            if (taken == 0)
+                std::abort();
+            at += taken;
+            benchmark::DoNotOptimize(record);
+        }
+        benchmark::DoNotOptimize(d);
+    }
+    count_bytes(state, text.size());
+}
+BENCHMARK_CAPTURE(whole_lines, srec, true);
+BENCHMARK_CAPTURE(whole_lines, ihex, false);
 
 // A file of its own for the stream benchmarks, removed at the end.
 struct temp_file {
