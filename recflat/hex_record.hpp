@@ -82,7 +82,7 @@ inline unsigned hex_pair_entry(const char *text)
 // bytes to sum (only its low byte is meant).  False when any character is
 // not a hex digit; out and sum are then meaningless.  The same strictness
 // as hex_pairs, at a look-up a pair.
-inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
+inline bool decode_hex_portable(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
 {
     unsigned seen = 0;
     unsigned total = 0;
@@ -94,6 +94,21 @@ inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsi
     }
     sum += total;
     return (seen & pair_not_hex) == 0;
+}
+
+// The same 16 pairs at a time with vector instructions where the
+// processor has them (SSSE3 on x86), found out once as the process starts;
+// null elsewhere.  For runs of at least 16 pairs, with the portable
+// decoder's results exactly.
+using hex_run_decoder = bool (*)(const char *text, std::size_t n, unsigned char *out, unsigned &sum);
+extern const hex_run_decoder vector_hex_decoder;
+inline constexpr std::size_t vector_hex_pairs = 16;
+
+inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
+{
+    if (n >= vector_hex_pairs && vector_hex_decoder)
+        return vector_hex_decoder(text, n, out, sum);
+    return decode_hex_portable(text, n, out, sum);
 }
 
 }  // namespace recflat

@@ -145,9 +145,10 @@ TEST(hex_pairs, takes_exactly_two_hex_digits_as_a_pair)
     EXPECT_EQ(wrong, 0);
 }
 
-// The pair table that decode_hex() reads, against hex_pairs: every pair
-// of characters, alone and among good ones, at the start and further on.
-TEST(decode_hex, takes_every_pair_as_hex_pairs_does)
+// The pair table that decode_hex_portable() reads, against hex_pairs:
+// every pair of characters, alone and among good ones, at the start and
+// further on.
+TEST(decode_hex_portable, takes_every_pair_as_hex_pairs_does)
 {
     int wrong = 0;
     for (unsigned first = 0; first < 256; ++first) {
@@ -161,7 +162,7 @@ TEST(decode_hex, takes_every_pair_as_hex_pairs_does)
                 std::memcpy(text + 2 * at, pair, 2);
                 unsigned char out[7] = {};
                 unsigned sum = 0x100;
-                const bool ok = decode_hex(text, 7, out, sum);
+                const bool ok = decode_hex_portable(text, 7, out, sum);
                 unsigned want_sum = 0x100;
                 hex_pairs all(text);
                 for (int i = 0; i < 7; ++i)
