@@ -26,16 +26,28 @@ bool is_deletable(const struct stat &st)
     return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
 }
 
-// True while the name still holds the deletable file that was listed.  The
-// entry itself is looked at, never what a symbolic link put in its place
-// points to, and without any permission on the file, so a write-only file
-// is looked at as well: one call, where an unlink of a small file costs
-// only a few times more.
+// Opens the entry itself, never what a symbolic link put in its place
+// points to; O_PATH needs no permission on the file, so a write-only file
+// is looked at as well.
+int open_entry(int dir_fd, const char *name)
+{
+#ifdef O_PATH
+    return openat(dir_fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+    return openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+#endif
+}
+
+// True while the name still holds the deletable file that was listed.
 bool still_the_listed_file(int dir_fd, const char *name, dev_t dev, ino_t ino)
 {
+    const int fd = open_entry(dir_fd, name);
+    if (fd < 0)
+        return false;
     struct stat st;
-    return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0 && st.st_dev == dev && st.st_ino == ino &&
-           is_deletable(st);
+    const bool same = fstat(fd, &st) == 0 && st.st_dev == dev && st.st_ino == ino && is_deletable(st);
+    close(fd);
+    return same;
 }
 
 }  // namespace

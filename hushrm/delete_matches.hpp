@@ -54,9 +54,9 @@ private:
 listed_files list_matches(std::string_view pattern);
 
 // Deletes each listed name that still holds the file it was listed as (the
-// same device and inode, still regular and writable), looked at by a
-// status call that does not follow a symbolic link: a file that someone
-// put in its place after the listing is left alone, but for the instant
+// same device and inode, still regular and writable), looked at through a
+// descriptor that does not follow a symbolic link: a file that someone put
+// in its place after the listing is left alone, but for the instant
 // between that look and the unlink itself.  Every failure is silent.
 void delete_listed(const listed_files &listed);
 
