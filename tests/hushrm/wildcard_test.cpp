@@ -71,3 +71,34 @@ INSTANTIATE_TEST_SUITE_P(
         match_case{long_name + "X", long_name, false}));
 
 }  // namespace
+
+namespace {
+
+// For a host whose names match whatever the case: ASCII letters only, and
+// not the second byte of a double-byte character (ア 0x83 0x41 and ャ 0x83
+// 0x61 are two characters).
+class wildcard_match_ignoring_case : public ::testing::TestWithParam<match_case> {};
+
+TEST_P(wildcard_match_ignoring_case, matches_as_listed)
+{
+    const match_case &c = GetParam();
+    EXPECT_EQ(hushrm::wildcard_match(c.pattern, c.name, true), c.matches)
+        << "pattern \"" << c.pattern << "\" name \"" << c.name << "\"";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, wildcard_match_ignoring_case,
+    ::testing::Values(
+        match_case{"rom.bin", "ROM.BIN", true}, match_case{"ROM.BIN", "rom.bin", true},
+        match_case{"*.bin", "ROM.BIN", true}, match_case{"r?M.*", "Rom", true},
+        match_case{"rom.*", "ROM.HEX", true}, match_case{"rom.bin", "ROM.BIX", false},
+        // Only ASCII letters have another case: "[" is not "{", nor 0xC1 0xE1.
+        match_case{"[", "{", false}, match_case{"\xC1", "\xE1", false},
+        match_case{"@", "`", false},
+        // A letter that is a second byte belongs to its character.
+        match_case{"\x83\x41", "\x83\x61", false}, match_case{"\x83\x41.BIN", "\x83\x41.bin", true},
+        match_case{"*\x83\x61", "X\x83\x41", false}, match_case{"\x83?", "\x83\x61", true},
+        // A lead byte seen alone at the end leaves the letter before it a letter.
+        match_case{"a\x83", "A\x83", true}));
+
+}  // namespace
