@@ -1,13 +1,17 @@
 // The character set in which each console stream shows the kit's texts.
 //
-// Shift-JIS byte for byte, unless the stream is a terminal and the
-// locale's character set is UTF-8 (LC_ALL, LC_CTYPE and LANG as usual).
+// Shift-JIS byte for byte, unless the stream is a terminal that reads them
+// better converted: on POSIX a terminal whose locale's character set is
+// UTF-8 (LC_ALL, LC_CTYPE and LANG as usual), on Windows a console whose
+// output code page is not 932 (it is then written in UTF-16).
 // ROMKIT_CHARSET decides instead when it is exactly SJIS (Shift-JIS on a
-// terminal too) or UTF-8 (UTF-8 on every console stream, redirected or
+// terminal too) or UTF-8 (converted on every console stream, redirected or
 // not, as for a pager); any other value is ignored.  Files are never
 // converted: only std_out and std_err are set.
 #ifndef KIT_CONSOLE_CHARSET_HPP
 #define KIT_CONSOLE_CHARSET_HPP
+
+#include "host_io.hpp"
 
 namespace kit {
 
@@ -16,9 +20,15 @@ enum class charset_setting { by_terminal, sjis, utf8 };
 // What a value of ROMKIT_CHARSET asks for; nullptr when it is not set.
 charset_setting charset_setting_of(const char *value);
 
-// True when the user's locale (setlocale(LC_CTYPE, "")) has UTF-8 as its
-// character set; false also when that locale is not installed.  The
-// process keeps the locale it had.
+// True when d is a terminal that shows the kit's texts right only
+// converted, as above.  One file per host: console_charset_posix.cpp and
+// console_charset_windows.cpp.
+bool terminal_wants_conversion(host::descriptor d);
+
+// POSIX: true when the user's locale (setlocale(LC_CTYPE, "")) has UTF-8 as
+// its character set; false also when that locale is not installed.  The
+// process keeps the locale it had.  (A Windows console tells its code page
+// instead.)
 bool locale_is_utf8();
 
 // Sets std_out and std_err, each for itself; init_console() calls it.

@@ -26,8 +26,14 @@ bool has_separator_after_first(std::string_view name);
 // holds another separator ("/dev/full", "//rom.mot") is a file on this host.
 bool is_option_argument(std::string_view arg, std::string_view prefixes);
 
-// The typed name with every separating "\" turned into "/".
+// The typed name with every separating "\" turned into "/", for a POSIX
+// host.  (Windows takes the names as typed: its own reading of the ANSI
+// code page keeps a double-byte character's 0x5C.)
 std::string host_path(std::string_view typed);
+
+// A drive letter and ":" at the start (A:ROM.BIN, A:\SUB), or a ":" in a
+// name with no separator (AB:, :X): a DOS drive or device designator.
+bool names_drive(std::string_view name);
 
 // The input's name with everything from the first "." of its last
 // component on replaced by ext, or with ext appended when that component

@@ -2,15 +2,19 @@
 //
 // Reading fails for a missing or unreadable file and for a directory.
 // Writing fails for a directory, a file that cannot be created and a
-// read-only file of any kind (owner write bit clear, tested before the open
-// so that it holds for root too and a FIFO is not waited on), and for a
-// regular file that is one of the run's inputs: no tool may empty its own
-// input.  Devices open as devices.
+// read-only file of any kind, and for a regular file that is one of the
+// run's inputs: no tool may empty its own input.  Devices open as devices.
+// Read-only is the owner write bit on POSIX (tested before the open, so
+// that it holds for root too and a FIFO is not waited on) and the read-only
+// attribute on Windows.  Files are opened in binary on every host: the
+// stream layer keeps the text mode itself.
+//
+// The opening itself is in host_files_posix.cpp and host_files_windows.cpp;
+// the rest, the same on every host, in host_files.cpp.
 #ifndef KIT_HOST_FILES_HPP
 #define KIT_HOST_FILES_HPP
 
-#include <sys/types.h>
-
+#include <cstdint>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -20,11 +24,12 @@
 
 namespace kit {
 
-// Which file a stream is on; only regular files take part in the
-// same-file test.
+// Which file a stream is on: the device and inode on POSIX, the volume
+// serial number and file index on Windows.  Only regular files take part
+// in the same-file test.
 struct file_id {
-    dev_t dev = 0;
-    ino_t ino = 0;
+    std::uint64_t volume = 0;
+    std::uint64_t index = 0;
     bool regular = false;
 };
 
@@ -32,7 +37,7 @@ struct file_id {
 bool same_file(const file_id &a, const file_id &b);
 
 // The file an open descriptor is on (a standard stream, say).
-file_id file_id_of(int fd);
+file_id file_id_of(host::descriptor fd);
 
 // Opens the typed name for reading; the stream ends the process on a read
 // error.  False when the file cannot be opened.
@@ -46,7 +51,8 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
 
 // True when two typed names name one regular file: the same file where
 // both exist, or the same name in the same directory where neither does
-// yet.  Devices are never the same file.
+// yet (the same but for the case of its letters, on Windows).  Devices are
+// never the same file.
 bool names_same_file(std::string_view a, std::string_view b);
 
 // Ends the run with the name, then tail, and status 1.  The tail of

@@ -1,10 +1,8 @@
 #include "progress.hpp"
 
-#include <time.h>
-#include <unistd.h>
-
 #include <cstring>
 
+#include "host_io.hpp"
 #include "number_text.hpp"
 #include "streams.hpp"
 
@@ -13,17 +11,10 @@ namespace {
 
 constexpr std::int64_t min_interval_ms = 33;
 
-std::int64_t monotonic_ms()
-{
-    timespec ts;
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<std::int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
-}
-
 enum class pacing { unknown, every, throttled };
 
 pacing mode = pacing::unknown;
-std::int64_t (*clock_fn)() = monotonic_ms;
+std::int64_t (*clock_fn)() = host::monotonic_ms;
 bool pending = false;
 std::int32_t pending_count = 0;
 bool drawn_once = false;
@@ -55,7 +46,7 @@ void hold_back_before_other_texts()
 void show_progress(std::int32_t count)
 {
     if (mode == pacing::unknown) {
-        mode = isatty(std_err.fd()) ? pacing::throttled : pacing::every;
+        mode = host::is_terminal(std_err.fd()) ? pacing::throttled : pacing::every;
         if (mode == pacing::throttled)
             hold_back_before_other_texts();
     }
@@ -89,7 +80,7 @@ void set_progress_clock_for_test(std::int64_t (*now_ms)())
         mode = pacing::throttled;
         hold_back_before_other_texts();
     } else {
-        clock_fn = monotonic_ms;
+        clock_fn = host::monotonic_ms;
         mode = pacing::unknown;
     }
 }

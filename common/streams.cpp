@@ -1,16 +1,10 @@
 #include "streams.hpp"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <csignal>
-#include <cerrno>
 #include <cstring>
 
 #include "console_charset.hpp"
+#include "host_io.hpp"
 #include "sjis_text.hpp"
 #include "sjis_utf8.hpp"
 
@@ -33,8 +27,8 @@ stream::~stream()
     if (fd_ < 0)
         return;
     unregister_stream();
-    if (fd_ > 2)
-        ::close(fd_);
+    if (!host::is_standard(fd_))
+        host::close(fd_);
 }
 
 void stream::register_stream()
@@ -53,7 +47,7 @@ void stream::unregister_stream()
             slot = nullptr;
 }
 
-void stream::attach(int fd, stream_mode mode)
+void stream::attach(host::descriptor fd, stream_mode mode)
 {
     if (fd_ >= 0)
         unregister_stream();
@@ -115,8 +109,7 @@ std::size_t stream::cut_text(std::size_t raw_len)
 // they come: a pipe or a terminal must not be waited on for more.
 bool stream::first_fill_is_whole_input()
 {
-    struct stat st;
-    return mode_ == stream_mode::text && fstat(fd_, &st) == 0 && S_ISREG(st.st_mode);
+    return mode_ == stream_mode::text && host::is_regular_file(fd_);
 }
 
 bool stream::refill()
@@ -135,12 +128,8 @@ bool stream::refill()
             start = 1;
             cr_held_ = false;
         }
-        ssize_t r = ::read(fd_, buf_.get() + start, buffer_size - start);
+        std::ptrdiff_t r = host::read_some(fd_, buf_.get() + start, buffer_size - start);
         if (r < 0) {
-            if (errno == EINTR) {
-                cr_held_ = start != 0;
-                continue;
-            }
             read_fault();
             return false;
         }
@@ -159,9 +148,7 @@ bool stream::refill()
         if (fills_ == 0 && raw < buffer_size && first_fill_is_whole_input()) {
             // Up to the buffer's end or the file's.
             while (raw < buffer_size) {
-                ssize_t more = ::read(fd_, buf_.get() + raw, buffer_size - raw);
-                if (more < 0 && errno == EINTR)
-                    continue;
+                std::ptrdiff_t more = host::read_some(fd_, buf_.get() + raw, buffer_size - raw);
                 // An error is left for the next fill's read to meet, after
                 // the bytes already read have been taken, as without this
                 // look ahead.
@@ -325,7 +312,7 @@ void stream::rewind()
 {
     if (fd_ < 0)
         return;
-    if (::lseek(fd_, 0, SEEK_SET) != 0) {
+    if (!host::seek_to_start(fd_)) {
         // A pipe cannot be read a second time.
         read_fault();
         return;
@@ -342,46 +329,27 @@ void stream::rewind()
 
 // ---- writing ----
 
-namespace {
-
-// A descriptor left non-blocking by the parent process is waited on, not
-// taken for a failing one.
-void wait_until_writable(int fd)
-{
-    pollfd p = {fd, POLLOUT, 0};
-    while (::poll(&p, 1, -1) < 0 && errno == EINTR) {
-    }
-}
-
-}  // namespace
-
 bool stream::write_raw(const unsigned char *src, std::size_t n)
 {
     if (dropped_)
         return true;
-    while (n > 0) {
-        ssize_t r = ::write(fd_, src, n);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-            wait_until_writable(fd_);
-            continue;
-        }
+    switch (host::write_all(fd_, src, n, kit_text_utf8_)) {
+    case host::write_outcome::done:
+        return true;
+    case host::write_outcome::reader_gone:
         // A console whose reader has gone only carried texts: they are
         // dropped and the run goes on to complete its files.  A data stream
         // (exit_on_fault) fails as any write does.
-        if (r < 0 && errno == EPIPE && !exit_on_fault_) {
+        if (!exit_on_fault_) {
             dropped_ = true;
             return true;
         }
-        if (r <= 0) {
-            write_fault();
-            return false;
-        }
-        src += r;
-        n -= static_cast<std::size_t>(r);
+        break;
+    case host::write_outcome::failed:
+        break;
     }
-    return true;
+    write_fault();
+    return false;
 }
 
 bool stream::write_buffer_out()
@@ -479,10 +447,12 @@ void stream::print(std::initializer_list<print_part> parts)
     if (before_print_)
         before_print_();
     for (const print_part &part : parts) {
-        if (kit_text_utf8_ && !part.verbatim)
-            write_utf8(part.text);
-        else
+        if (!kit_text_utf8_)
             append_bytes(part.text.data(), part.text.size());
+        else if (part.verbatim)
+            write_user_text_utf8(part.text);
+        else
+            write_utf8(part.text);
     }
     if (flush_each_print_)
         flush();
@@ -511,6 +481,16 @@ void stream::write_utf8(std::string_view sjis)
             return;
 }
 
+// The user's bytes as the host reads its names: as they are on POSIX, from
+// the ANSI code page on Windows.
+void stream::write_user_text_utf8(std::string_view bytes)
+{
+    char piece[256];
+    while (!bytes.empty())
+        if (!append_bytes(piece, host::user_text_to_utf8(bytes, piece, sizeof piece)))
+            return;
+}
+
 void stream::flush()
 {
     if (len_ > 0 && writing_)
@@ -522,43 +502,22 @@ void stream::close()
     if (fd_ < 0)
         return;
     flush();
-    int fd = fd_;
+    host::descriptor fd = fd_;
     unregister_stream();
-    fd_ = -1;
-    if (::close(fd) != 0 && errno != EINTR && writing_)
+    fd_ = host::no_descriptor;
+    if (!host::close(fd) && writing_)
         write_fault();
 }
 
 // ---- process ----
 
-namespace {
-
-// A closed standard descriptor gets /dev/null, so that the first file the
-// tool opens cannot take a console's number and receive its texts.
-void fill_closed_standard_descriptors()
-{
-    for (int fd = 0; fd <= 2; ++fd) {
-        if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
-            continue;
-        // The lowest free number: this one, as the lower ones are open.
-        int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
-        if (null_fd != fd)
-            _exit(1);  // no safe place for the texts; nothing written yet
-    }
-}
-
-}  // namespace
-
 void init_console()
 {
-    fill_closed_standard_descriptors();
-    // A reader that goes away is a failed write (data) or a dropped console
-    // (texts), never a signal death: every status stays 0 or 1.
-    std::signal(SIGPIPE, SIG_IGN);
-    std_out.attach(1, stream_mode::text);
-    std_err.attach(2, stream_mode::text);
-    std_out.set_flush_each_print(isatty(1) == 1);
-    std_err.set_flush_each_print(isatty(2) == 1);
+    host::prepare_process();
+    std_out.attach(host::standard_descriptor(1), stream_mode::text);
+    std_err.attach(host::standard_descriptor(2), stream_mode::text);
+    std_out.set_flush_each_print(host::is_terminal(std_out.fd()));
+    std_err.set_flush_each_print(host::is_terminal(std_err.fd()));
     choose_console_charsets();
 }
 
@@ -580,7 +539,7 @@ void flush_all_streams()
 void exit_process(int status)
 {
     flush_all_streams();
-    _exit(status);
+    host::end_process(status);
 }
 
 void exit_with(std::initializer_list<print_part> message, int status)

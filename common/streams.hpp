@@ -22,6 +22,8 @@
 #include <memory>
 #include <string_view>
 
+#include "host_io.hpp"
+
 namespace kit {
 
 enum class stream_mode { text, binary };
@@ -74,10 +76,10 @@ public:
     stream &operator=(const stream &) = delete;
     ~stream();
 
-    // Takes over an open descriptor.  The stream is registered so that
-    // kit::exit_process() writes out what it holds.
-    void attach(int fd, stream_mode mode);
-    int fd() const { return fd_; }
+    // Takes over an open descriptor (a HANDLE on Windows).  The stream is
+    // registered so that kit::exit_process() writes out what it holds.
+    void attach(host::descriptor fd, stream_mode mode);
+    host::descriptor fd() const { return fd_; }
 
     // A fault on this stream ends the process ("read error" or "write
     // error", status 1).  A console's faults are let go: its texts are not
@@ -88,8 +90,10 @@ public:
     void set_flush_each_print(bool on) { flush_each_print_ = on; }
     bool flushes_each_print() const { return flush_each_print_; }
     // Console streams only: print() writes the kit's texts in UTF-8 rather
-    // than Shift-JIS; verbatim parts and every other call write bytes as
-    // they are.
+    // than Shift-JIS, and verbatim parts as the host reads its names (as
+    // they are on POSIX, from the ANSI code page on Windows); every other
+    // call writes bytes as they are.  A Windows console is then written in
+    // UTF-16 through the console's own call.
     void set_kit_text_utf8(bool on) { kit_text_utf8_ = on; }
     bool writes_kit_text_utf8() const { return kit_text_utf8_; }
     // Called before every print() and as the process ends; the progress
@@ -185,12 +189,13 @@ private:
     bool write_raw(const unsigned char *src, std::size_t n);
     bool append_bytes(const void *src, std::size_t n);
     void write_utf8(std::string_view sjis);
+    void write_user_text_utf8(std::string_view bytes);
     void read_fault();
     void write_fault();
     void register_stream();
     void unregister_stream();
 
-    int fd_ = -1;
+    host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t pos_ = 0;  // next byte to read
@@ -219,8 +224,9 @@ extern stream std_out;
 extern stream std_err;
 
 // Sets up std_out and std_err; every tool calls it first, before it opens
-// any file.  A closed descriptor 0, 1 or 2 is given /dev/null, and SIGPIPE
-// is ignored: a console text stream whose reader has gone is dropped from
+// any file.  A standard stream the process was started without is given the
+// null device, and a reader that goes away ends no process (SIGPIPE is
+// ignored): a console text stream whose reader has gone is dropped from
 // then on, a data stream that loses its reader fails as a write does.
 void init_console();
 

@@ -3,12 +3,11 @@
 #ifndef HUSHRM_DELETE_MATCHES_HPP
 #define HUSHRM_DELETE_MATCHES_HPP
 
-#include <sys/types.h>
-
 #include <cstddef>
-#include <string>
 #include <string_view>
 #include <vector>
+
+#include "host_directory.hpp"
 
 namespace hushrm {
 
@@ -17,47 +16,30 @@ namespace hushrm {
 // after the last ":", else 0.
 std::size_t directory_prefix_length(std::string_view pattern);
 
-// A drive letter and ":" at the start, or a prefix that is a drive
-// designator.  This host has no drives, so such a pattern finds nothing.
-bool names_drive(std::string_view pattern);
-
-// The ordinary files in the directory that the pattern names whose name its
-// last component matches: regular files not named with a leading "." and
-// not read-only (owner write bit clear, whoever runs the tool), each with
-// the file it was when listed.
+// The ordinary files in the directory that the pattern's prefix names whose
+// name its last component matches, each with the file it was when listed.
+// kit::directory_listing says what is ordinary, hidden and read-only on the
+// host, and whether a drive exists.
 class listed_files {
 public:
-    listed_files() = default;
-    listed_files(listed_files &&other) noexcept : dir_fd_(other.dir_fd_), files_(std::move(other.files_))
-    {
-        other.dir_fd_ = -1;
-    }
-    listed_files &operator=(listed_files &&) = delete;
-    ~listed_files();
-
     std::size_t size() const { return files_.size(); }
 
 private:
-    struct file {
-        std::string name;
-        dev_t dev;
-        ino_t ino;
-    };
+    explicit listed_files(kit::directory_listing dir) : dir_(std::move(dir)) {}
 
     friend listed_files list_matches(std::string_view pattern);
     friend void delete_listed(const listed_files &listed);
 
-    int dir_fd_ = -1;
-    std::vector<file> files_;
+    kit::directory_listing dir_;
+    std::vector<kit::directory_listing::entry> files_;
 };
 
 listed_files list_matches(std::string_view pattern);
 
-// Deletes each listed name that still holds the file it was listed as (the
-// same device and inode, still regular and writable), looked at through a
-// descriptor that does not follow a symbolic link: a file that someone put
-// in its place after the listing is left alone, but for the instant
-// between that look and the unlink itself.  Every failure is silent.
+// Deletes each listed name that still holds the file it was listed as,
+// still ordinary and writable: a file that someone put in its place after
+// the listing is left alone (on POSIX but for the instant between that look
+// and the unlink itself).  Every failure is silent.
 void delete_listed(const listed_files &listed);
 
 // list_matches(), then delete_listed().

@@ -1,4 +1,5 @@
 #include "delete_matches.hpp"
+#include "file_names.hpp"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ TEST(names_drive, a_letter_and_colon_or_a_colon_without_separator)
     };
     for (const drive_case &c : cases) {
         SCOPED_TRACE(c.pattern);
-        EXPECT_EQ(hushrm::names_drive(c.pattern), c.drive);
+        EXPECT_EQ(kit::names_drive(c.pattern), c.drive);
     }
 }
 

@@ -1,0 +1,123 @@
+// HUSHRM's directory on POSIX: every lookup and deletion goes through the
+// directory's descriptor, so none can leave the directory named.
+#include "host_directory.hpp"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "file_names.hpp"
+
+namespace kit {
+namespace {
+
+// Regular and owner-writable: read-only is the owner write bit, tested here
+// because root could otherwise delete the file.
+bool is_deletable(const struct stat &st)
+{
+    return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
+}
+
+// Opens the entry itself, never what a symbolic link put in its place
+// points to; O_PATH needs no permission on the file, so a write-only file
+// is looked at as well.
+int open_entry(int dir_fd, const char *name)
+{
+#ifdef O_PATH
+    return openat(dir_fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+#else
+    return openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+#endif
+}
+
+file_id id_of(const struct stat &st)
+{
+    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+}
+
+}  // namespace
+
+struct directory_listing::state {
+    int dir_fd = -1;     // kept for the deletions
+    DIR *dir = nullptr;  // while listing
+};
+
+directory_listing::directory_listing(std::string_view typed) : state_(std::make_unique<state>())
+{
+    // This host has no drives or devices for a prefix to name.
+    if (names_drive(typed))
+        return;
+    const std::string path = typed.empty() ? std::string(".") : host_path(typed);
+    int fd = open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    state_->dir = fdopendir(fd);
+    if (!state_->dir) {
+        close(fd);
+        return;
+    }
+    state_->dir_fd = dup(fd);
+}
+
+directory_listing::directory_listing(directory_listing &&other) noexcept = default;
+
+directory_listing::~directory_listing()
+{
+    if (!state_)
+        return;
+    if (state_->dir)
+        closedir(state_->dir);
+    if (state_->dir_fd >= 0)
+        close(state_->dir_fd);
+}
+
+bool directory_listing::is_open() const
+{
+    return state_ && state_->dir_fd >= 0;
+}
+
+bool directory_listing::next_candidate(std::string_view &name)
+{
+    if (!state_->dir)
+        return false;
+    while (const dirent *e = readdir(state_->dir)) {
+        name = e->d_name;
+        // Hidden on this host; also keeps "." and ".." out.
+        if (name.front() != '.')
+            return true;
+    }
+    closedir(state_->dir);
+    state_->dir = nullptr;
+    return false;
+}
+
+bool directory_listing::identify(std::string_view name, file_id &id) const
+{
+    struct stat st;
+    if (fstatat(state_->dir_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !is_deletable(st))
+        return false;
+    id = id_of(st);
+    return true;
+}
+
+void directory_listing::delete_if_unchanged(const entry &listed) const
+{
+    if (!is_open())
+        return;
+    const int fd = open_entry(state_->dir_fd, listed.name.c_str());
+    if (fd < 0)
+        return;
+    struct stat st;
+    const bool same = fstat(fd, &st) == 0 && is_deletable(st) && same_file(id_of(st), listed.id);
+    close(fd);
+    if (same)
+        unlinkat(state_->dir_fd, listed.name.c_str(), 0);
+}
+
+bool names_ignore_ascii_case()
+{
+    return false;
+}
+
+}  // namespace kit

@@ -1,0 +1,78 @@
+// The host's side of the stream layer: what an open file is, and the few
+// calls that read, write, rewind and close one.  Everything above this line
+// (text mode, buffering, the console's character set, the faults) is the
+// kit's own and the same on every host.
+//
+// One header, one implementation file per host: host_io_posix.cpp and
+// host_io_windows.cpp.
+#ifndef KIT_HOST_IO_HPP
+#define KIT_HOST_IO_HPP
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+namespace kit::host {
+
+// An open file as the host names it: a file descriptor on POSIX, a HANDLE
+// on Windows, held as an integer either way.
+using descriptor = std::intptr_t;
+inline constexpr descriptor no_descriptor = -1;
+
+// Reads up to n bytes: how many, 0 at the end of the input (a pipe whose
+// writer has gone ends there too), -1 on a read error.  Interrupted reads
+// are retried.
+std::ptrdiff_t read_some(descriptor d, void *dst, std::size_t n);
+
+enum class write_outcome {
+    done,         // every byte written
+    reader_gone,  // a pipe whose reader has gone (EPIPE; ERROR_NO_DATA, ERROR_BROKEN_PIPE)
+    failed,       // any other failure, a full disk say
+};
+
+// Writes all n bytes.  A descriptor left non-blocking is waited on until it
+// takes more, and interrupted writes are retried.  utf8_text says the bytes
+// are text in UTF-8: a host whose console takes Unicode through a call of
+// its own (Windows) writes them to a console that way.
+write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, bool utf8_text);
+
+// Back to the first byte; false where the file cannot seek (a pipe).
+bool seek_to_start(descriptor d);
+
+// False when closing reported a failure (a delayed write, say).
+bool close(descriptor d);
+
+// A terminal or console that a user reads.
+bool is_terminal(descriptor d);
+
+// A regular file on a disk: no pipe, device, console or directory.
+bool is_regular_file(descriptor d);
+
+// Made once, before the first stream is set up.  A standard stream the
+// process was started without is given the null device, so that no data
+// file can take its place and its texts go nowhere; a reader that goes away
+// is reported by write_all(), never a signal that ends the process.
+void prepare_process();
+
+// The descriptors of standard input, output and error (0, 1, 2), after
+// prepare_process().
+descriptor standard_descriptor(int which);
+bool is_standard(descriptor d);
+
+// Ends the process with status at once; the streams are written out first
+// by the caller.
+[[noreturn]] void end_process(int status);
+
+// Milliseconds from a clock that never goes back.
+std::int64_t monotonic_ms();
+
+// The user's bytes (a file name, a line read) for a console that shows
+// UTF-8: converted from the front of text into out while each character
+// fits in room, dropped from text, the number of bytes stored returned.  On
+// POSIX names are bytes and are passed as they are; on Windows they are
+// text in the ANSI code page.  A room of at least 4 always makes progress.
+std::size_t user_text_to_utf8(std::string_view &text, char *out, std::size_t room);
+
+}  // namespace kit::host
+
+#endif
