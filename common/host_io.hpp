@@ -70,7 +70,7 @@ std::int64_t monotonic_ms();
 // UTF-8: converted from the front of text into out while each character
 // fits in room, dropped from text, the number of bytes stored returned.  On
 // POSIX names are bytes and are passed as they are; on Windows they are
-// text in the ANSI code page.  A room of at least 4 always makes progress.
+// text in the ANSI code page.  A room of at least 8 always makes progress.
 std::size_t user_text_to_utf8(std::string_view &text, char *out, std::size_t room);
 
 }  // namespace kit::host

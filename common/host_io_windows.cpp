@@ -1,0 +1,210 @@
+// The stream layer's host calls on Windows: HANDLEs, the console API.
+#include "host_io.hpp"
+
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
+#include <algorithm>
+
+namespace kit::host {
+namespace {
+
+HANDLE handle_of(descriptor d)
+{
+    return reinterpret_cast<HANDLE>(d);
+}
+
+descriptor descriptor_of(HANDLE h)
+{
+    return reinterpret_cast<descriptor>(h);
+}
+
+bool is_console(HANDLE h)
+{
+    DWORD mode;
+    return GetConsoleMode(h, &mode) != 0;
+}
+
+// One ReadFile or WriteFile moves at most this much.
+constexpr std::size_t max_transfer = 1u << 30;
+
+// UTF-8 text to a console in UTF-16, so that it reads right whatever the
+// console's code page.  The stream hands over whole characters.
+write_outcome write_console_utf8(HANDLE h, const unsigned char *src, std::size_t n)
+{
+    constexpr std::size_t piece = 2048;
+    wchar_t wide[piece];
+    while (n > 0) {
+        std::size_t k = std::min(n, piece);
+        // Not within a character: back off over continuation bytes.
+        while (k < n && k > 0 && (src[k] & 0xC0) == 0x80)
+            --k;
+        if (k == 0)
+            k = std::min(n, piece);
+        int w = MultiByteToWideChar(CP_UTF8, 0, reinterpret_cast<const char *>(src), static_cast<int>(k), wide,
+                                    static_cast<int>(piece));
+        for (int at = 0; at < w;) {
+            DWORD done = 0;
+            if (!WriteConsoleW(h, wide + at, static_cast<DWORD>(w - at), &done, nullptr) || done == 0)
+                return write_outcome::failed;
+            at += static_cast<int>(done);
+        }
+        src += k;
+        n -= k;
+    }
+    return write_outcome::done;
+}
+
+}  // namespace
+
+std::ptrdiff_t read_some(descriptor d, void *dst, std::size_t n)
+{
+    DWORD got = 0;
+    if (ReadFile(handle_of(d), dst, static_cast<DWORD>(std::min(n, max_transfer)), &got, nullptr))
+        return static_cast<std::ptrdiff_t>(got);
+    // A pipe whose writer has closed its end is at its end.
+    return GetLastError() == ERROR_BROKEN_PIPE ? 0 : -1;
+}
+
+write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, bool utf8_text)
+{
+    HANDLE h = handle_of(d);
+    if (utf8_text && is_console(h))
+        return write_console_utf8(h, src, n);
+    // A pipe in non-blocking mode takes nothing while it lacks room for the
+    // whole piece: the piece is halved and offered again after a pause, as
+    // Windows has no call that waits until a pipe is writable.
+    std::size_t piece = std::min(n, max_transfer);
+    while (n > 0) {
+        piece = std::min(piece, n);
+        DWORD done = 0;
+        if (!WriteFile(h, src, static_cast<DWORD>(piece), &done, nullptr)) {
+            DWORD e = GetLastError();
+            if (e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE)
+                return write_outcome::reader_gone;
+            return write_outcome::failed;
+        }
+        if (done == 0) {
+            if (piece > 1)
+                piece /= 2;
+            else
+                Sleep(1);
+            continue;
+        }
+        src += done;
+        n -= done;
+    }
+    return write_outcome::done;
+}
+
+bool seek_to_start(descriptor d)
+{
+    HANDLE h = handle_of(d);
+    LARGE_INTEGER zero = {};
+    // A pipe or a console has no position to go back to.
+    return GetFileType(h) == FILE_TYPE_DISK && SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
+}
+
+bool close(descriptor d)
+{
+    return CloseHandle(handle_of(d)) != 0;
+}
+
+bool is_terminal(descriptor d)
+{
+    return is_console(handle_of(d));
+}
+
+bool is_regular_file(descriptor d)
+{
+    BY_HANDLE_FILE_INFORMATION info;
+    HANDLE h = handle_of(d);
+    return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
+           (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+namespace {
+
+constexpr DWORD standard_ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+// Started without it, or with a handle that is no longer open.
+bool missing(HANDLE h)
+{
+    if (h == nullptr || h == INVALID_HANDLE_VALUE)
+        return true;
+    return GetFileType(h) == FILE_TYPE_UNKNOWN && GetLastError() == ERROR_INVALID_HANDLE;
+}
+
+}  // namespace
+
+void prepare_process()
+{
+    // A missing standard handle is given the null device: its texts go
+    // nowhere, and a data stream on it (IMGCAST's records) succeeds as on
+    // /dev/null.  Windows has no signal for a reader that goes away: a
+    // write reports it.
+    for (int which = 0; which < 3; ++which) {
+        if (!missing(GetStdHandle(standard_ids[which])))
+            continue;
+        HANDLE nul = CreateFileA("NUL", which == 0 ? GENERIC_READ : GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        if (nul == INVALID_HANDLE_VALUE)
+            ExitProcess(1);  // no safe place for the texts; nothing written yet
+        SetStdHandle(standard_ids[which], nul);
+    }
+}
+
+descriptor standard_descriptor(int which)
+{
+    return descriptor_of(GetStdHandle(standard_ids[which]));
+}
+
+bool is_standard(descriptor d)
+{
+    for (DWORD id : standard_ids)
+        if (d == descriptor_of(GetStdHandle(id)))
+            return true;
+    return false;
+}
+
+void end_process(int status)
+{
+    ExitProcess(static_cast<UINT>(status));
+}
+
+std::int64_t monotonic_ms()
+{
+    return static_cast<std::int64_t>(GetTickCount64());
+}
+
+std::size_t user_text_to_utf8(std::string_view &text, char *out, std::size_t room)
+{
+    // The user's bytes are text in the ANSI code page, taken a character
+    // at a time: one byte, or a lead byte and the byte after it (which, not
+    // being a second byte, can come out as two characters, each at most 3
+    // bytes in UTF-8).
+    constexpr std::size_t most = 6;
+    std::size_t used = 0;
+    while (!text.empty() && room - used >= most) {
+        std::size_t length = text.size() > 1 && IsDBCSLeadByte(static_cast<BYTE>(text[0])) ? 2 : 1;
+        wchar_t wide[2];
+        int w = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(length), wide, 2);
+        int u = w > 0 ? WideCharToMultiByte(CP_UTF8, 0, wide, w, out + used, static_cast<int>(room - used),
+                                            nullptr, nullptr)
+                      : 0;
+        if (u <= 0) {
+            // Nothing the code page reads: a mark, and on.
+            out[used] = '?';
+            u = 1;
+            length = 1;
+        }
+        used += static_cast<std::size_t>(u);
+        text.remove_prefix(length);
+    }
+    return used;
+}
+
+}  // namespace kit::host
