@@ -2,11 +2,8 @@
 // then writes: the kit's texts converted, the user's bytes as they came.
 #include "console_charset.hpp"
 
-#include <stdlib.h>
-
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <functional>
 #include <optional>
 #include <ostream>
@@ -14,6 +11,7 @@
 #include <vector>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "number_text.hpp"
 #include "run_tool.hpp"
 #include "sjis_text.hpp"
@@ -26,9 +24,11 @@ using kit::stream;
 using kit::stream_mode;
 using kit::testing::console;
 using kit::testing::crlf;
+using kit::testing::on_host;
 using kit::testing::open_fd;
 using kit::testing::same_bytes;
 using kit::testing::temp_dir;
+using kit::testing::user_shown;
 
 TEST(charset_setting_of, takes_sjis_and_utf8_as_written_and_ignores_the_rest)
 {
@@ -53,74 +53,6 @@ TEST(charset_setting_of, takes_sjis_and_utf8_as_written_and_ignores_the_rest)
     }
 }
 
-// ---- the locale ----
-
-using env_value = std::optional<std::string>;
-
-struct locale_case {
-    const char *name;
-    env_value lc_all, lc_ctype, lang;
-    bool utf8;
-};
-
-void set_env(const char *name, const env_value &value)
-{
-    if (value)
-        setenv(name, value->c_str(), 1);
-    else
-        unsetenv(name);
-}
-
-env_value get_env(const char *name)
-{
-    const char *v = getenv(name);
-    return v ? env_value(v) : std::nullopt;
-}
-
-void PrintTo(const locale_case &c, std::ostream *os) { *os << c.name; }
-
-class locale_test : public ::testing::TestWithParam<locale_case> {
-protected:
-    void SetUp() override
-    {
-        for (const char *name : names)
-            saved.push_back(get_env(name));
-    }
-    void TearDown() override
-    {
-        for (std::size_t i = 0; i < std::size(names); ++i)
-            set_env(names[i], saved[i]);
-    }
-
-    static constexpr const char *names[] = {"LC_ALL", "LC_CTYPE", "LANG"};
-    std::vector<env_value> saved;
-};
-
-// C.UTF-8 is always there; xx_XX.UTF-8 never is.
-const locale_case locale_cases[] = {
-    {"lc_all_utf8", "C.UTF-8", std::nullopt, std::nullopt, true},
-    {"lc_all_c", "C", "C.UTF-8", "C.UTF-8", false},
-    {"lc_all_before_lc_ctype", "C", "C.UTF-8", std::nullopt, false},
-    {"lc_ctype_before_lang", std::nullopt, "C.UTF-8", "C", true},
-    {"lang_alone", std::nullopt, std::nullopt, "C.UTF-8", true},
-    {"lang_c", std::nullopt, std::nullopt, "C", false},
-    {"nothing_set", std::nullopt, std::nullopt, std::nullopt, false},
-    {"not_installed", "xx_XX.UTF-8", std::nullopt, std::nullopt, false},
-};
-
-TEST_P(locale_test, asks_the_users_locale_and_keeps_the_process_locale)
-{
-    const locale_case &c = GetParam();
-    set_env("LC_ALL", c.lc_all);
-    set_env("LC_CTYPE", c.lc_ctype);
-    set_env("LANG", c.lang);
-    EXPECT_EQ(kit::locale_is_utf8(), c.utf8);
-    EXPECT_STREQ(std::setlocale(LC_CTYPE, nullptr), "C");
-}
-
-INSTANTIATE_TEST_SUITE_P(settings, locale_test, ::testing::ValuesIn(locale_cases),
-                         [](const auto &info) { return std::string(info.param.name); });
-
 // ---- redirected console streams ----
 
 struct redirected_case {
@@ -137,8 +69,9 @@ TEST(choose_console_charsets, converts_redirected_streams_only_when_asked)
         temp_dir dir;
         auto r = kit::testing::run_in_child(dir, [&] {
             // A UTF-8 locale alone does not convert what is not a terminal.
-            setenv("LC_ALL", "C.UTF-8", 1);
-            set_env("ROMKIT_CHARSET", c.romkit_charset ? env_value(c.romkit_charset) : std::nullopt);
+            kit::testing::set_env("LC_ALL", "C.UTF-8");
+            kit::testing::set_env("ROMKIT_CHARSET",
+                                  c.romkit_charset ? std::optional<std::string>(c.romkit_charset) : std::nullopt);
             kit::init_console();
             kit::std_out.print({kit::text::heading_usage});
             kit::std_err.print({kit::text::heading_caution});
@@ -157,6 +90,7 @@ struct print_case {
     std::function<void(stream &)> op;
     std::string sjis_form;  // as it is written today
     std::string utf8_form;  // with the kit's texts in UTF-8
+    on_host host = on_host::every;
 };
 
 void PrintTo(const print_case &c, std::ostream *os) { *os << c.name; }
@@ -178,18 +112,23 @@ const print_case print_cases[] = {
      [](stream &s) { s.print({kit::text::heading_usage, kit::text::heading_function}); },
      console("  【使い方】\n  【機能】\n"),
      crlf("  【使い方】\n  【機能】\n")},
+    // The user's bytes: as they are where names are bytes, read in the
+    // ANSI code page where names are text in it (Windows).
     {"shift_jis_name",
      [](stream &s) { s.print({kit::verbatim(hyo + ".BIN"), kit::text::cannot_open_tail}); },
      hyo + ".BIN" + console(" がｵｰﾌﾟﾝできない\n"),
-     hyo + ".BIN" + crlf(" がｵｰﾌﾟﾝできない\n")},
+     user_shown(hyo + ".BIN", "表.BIN") + crlf(" がｵｰﾌﾟﾝできない\n")},
+    // A UTF-8 name is a name on POSIX only; code page 932 has no reading
+    // of its bytes.
     {"utf8_name",
      [](stream &s) { s.print({kit::verbatim("名前.BIN"), kit::text::cannot_open_tail}); },
      "名前.BIN" + console(" がｵｰﾌﾟﾝできない\n"),
-     "名前.BIN" + crlf(" がｵｰﾌﾟﾝできない\n")},
+     "名前.BIN" + crlf(" がｵｰﾌﾟﾝできない\n"),
+     on_host::posix},
     {"quoted_line_keeps_its_bytes_and_gets_cr_lf",
      [](stream &s) { s.print({"data error = \"", kit::verbatim("S1\x82\xA0\xB1\n"), "\"\n"}); },
      "data error = \"S1\x82\xA0\xB1\r\n\"\r\n",
-     "data error = \"S1\x82\xA0\xB1\r\n\"\r\n"},
+     "data error = \"" + user_shown("S1\x82\xA0\xB1", "S1あｱ") + "\r\n\"\r\n"},
     {"progress_and_numbers",
      [](stream &s) { s.print({"\r\t\r", kit::hex(0xBEEF, 4), " ", kit::decimal(-12)}); },
      "\r\t\rBEEF -12",
@@ -219,11 +158,13 @@ class print_test : public ::testing::TestWithParam<print_case> {};
 
 TEST_P(print_test, shift_jis_stream_writes_the_bytes_as_they_are)
 {
+    KIT_ONLY_ON(GetParam().host);
     EXPECT_TRUE(same_bytes(printed(GetParam(), false), GetParam().sjis_form));
 }
 
 TEST_P(print_test, utf8_stream_converts_only_the_kits_texts)
 {
+    KIT_ONLY_ON(GetParam().host);
     EXPECT_TRUE(same_bytes(printed(GetParam(), true), GetParam().utf8_form));
 }
 
@@ -239,7 +180,7 @@ TEST(print_test, exit_with_converts_the_message_but_not_the_name)
         kit::exit_with({kit::verbatim(hyo), kit::text::cannot_open_tail}, 1);
     });
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, hyo + crlf(" がｵｰﾌﾟﾝできない\n"));
+    EXPECT_EQ(r.err, user_shown(hyo, "表") + crlf(" がｵｰﾌﾟﾝできない\n"));
     EXPECT_EQ(r.out, "");
 }
 

@@ -1,9 +1,9 @@
 #include "host_files.hpp"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -17,10 +17,11 @@ using kit::stream_mode;
 using kit::testing::read_rest;
 using kit::testing::temp_dir;
 
-off_t size_of(const std::string &path)
+std::intmax_t size_of(const std::string &path)
 {
-    struct stat st;
-    return ::stat(path.c_str(), &st) == 0 ? st.st_size : -1;
+    std::error_code ec;
+    auto size = std::filesystem::file_size(path, ec);
+    return ec ? -1 : static_cast<std::intmax_t>(size);
 }
 
 TEST(open_input, refuses_what_cannot_be_read)
@@ -37,11 +38,11 @@ TEST(open_input, refuses_what_cannot_be_read)
 
 TEST(open_input, refuses_an_unreadable_file)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads any file";
     temp_dir dir;
     dir.write("locked", "x");
-    ::chmod((dir / "locked").c_str(), 0);
+    const kit::testing::unreadable_file locked(dir / "locked");
+    if (!locked.holds())
+        GTEST_SKIP() << "root reads any file";
     stream s;
     EXPECT_FALSE(kit::open_input(s, dir / "locked", stream_mode::binary));
 }
@@ -61,7 +62,7 @@ TEST(open_input, opens_by_backslash_names_and_devices)
     stream null;
     kit::file_id null_id;
     null_id.regular = true;
-    ASSERT_TRUE(kit::open_input(null, "/dev/null", stream_mode::binary, &null_id));
+    ASSERT_TRUE(kit::open_input(null, kit::testing::null_device(), stream_mode::binary, &null_id));
     EXPECT_FALSE(null_id.regular);
     EXPECT_EQ(read_rest(null), "");
 }
@@ -71,8 +72,9 @@ TEST(open_output, refuses_and_leaves_untouched)
     temp_dir dir;
     std::filesystem::create_directory(dir.path() / "sub");
     dir.write("readonly", "keep me");
-    // The owner write bit alone decides, so that this holds for root too.
-    ::chmod((dir / "readonly").c_str(), 0444);
+    // The owner write bit or the read-only attribute alone decides, so that
+    // this holds for root too.
+    ASSERT_TRUE(kit::testing::make_read_only(dir / "readonly"));
     for (const char *name : {"sub", "readonly", "nodir/out"}) {
         SCOPED_TRACE(name);
         stream s;
@@ -89,7 +91,7 @@ TEST(open_output, refuses_the_same_file_as_an_input)
     dir.write("ROM.BIN", "image");
     dir.write("other", "x");
     // Another name for the same file is the same file.
-    ASSERT_EQ(::link((dir / "ROM.BIN").c_str(), (dir / "ALIAS.BIN").c_str()), 0);
+    std::filesystem::create_hard_link(dir.path() / "ROM.BIN", dir.path() / "ALIAS.BIN");
     stream in, other;
     kit::file_id in_id, other_id;
     ASSERT_TRUE(kit::open_input(in, dir / "ROM.BIN", stream_mode::binary, &in_id));
@@ -131,14 +133,15 @@ TEST(open_output, cuts_or_creates_a_regular_file)
 
 TEST(open_output, opens_a_device_as_a_device)
 {
+    const std::string null = kit::testing::null_device();
     stream in;
     kit::file_id in_id;
-    ASSERT_TRUE(kit::open_input(in, "/dev/null", stream_mode::binary, &in_id));
+    ASSERT_TRUE(kit::open_input(in, null, stream_mode::binary, &in_id));
     stream out;
     kit::file_id id;
     id.regular = true;
     // A device cannot be cut; the same-file rule is for regular files only.
-    ASSERT_TRUE(kit::open_output(out, "/dev/null", stream_mode::binary, {in_id}, &id));
+    ASSERT_TRUE(kit::open_output(out, null, stream_mode::binary, {in_id}, &id));
     EXPECT_FALSE(id.regular);
     out.write("gone");
     out.close();
@@ -148,10 +151,11 @@ TEST(host_files_exit, opened_files_end_the_process_on_a_fault)
 {
     temp_dir dir;
     auto read_fault = kit::testing::run_in_child(dir, [] {
+        kit::testing::failing_names served;
         kit::init_console();
         stream s;
-        if (!kit::open_input(s, "/proc/self/mem", stream_mode::binary))
-            _exit(98);
+        if (!kit::open_input(s, kit::testing::failing_input_device(), stream_mode::binary))
+            std::_Exit(98);
         const unsigned char *p;
         s.available(p);
     });
@@ -159,15 +163,35 @@ TEST(host_files_exit, opened_files_end_the_process_on_a_fault)
     EXPECT_EQ(read_fault.err, "read error\r\n");
 
     auto write_fault = kit::testing::run_in_child(dir, [] {
+        kit::testing::failing_names served;
         kit::init_console();
         stream s;
-        if (!kit::open_output(s, "/dev/full", stream_mode::binary))
-            _exit(98);
+        if (!kit::open_output(s, kit::testing::full_device(), stream_mode::binary))
+            std::_Exit(98);
         s.put('x');
         s.close();
     });
     EXPECT_EQ(write_fault.status, 1);
     EXPECT_EQ(write_fault.err, "write error\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+// Windows finds a name whatever the case of its letters, POSIX does not:
+// the directory itself says which, and two names are one file just when it
+// finds them so, also before either exists.
+TEST(names_same_file, names_that_differ_in_case_as_the_host_finds_them)
+{
+    kit::testing::temp_dir dir;
+    dir.write("ROM.EVN", "x");
+    const bool host_ignores_case = dir.exists("rom.evn");
+    EXPECT_EQ(kit::names_same_file(dir / "ROM.EVN", dir / "rom.evn"), host_ignores_case);
+    EXPECT_EQ(kit::names_same_file(dir / "NEW.ODD", dir / "new.odd"), host_ignores_case);
+    EXPECT_TRUE(kit::names_same_file(dir / "NEW.ODD", dir / "NEW.ODD"));
+    EXPECT_FALSE(kit::names_same_file(dir / "NEW.ODD", dir / "NEW.EVN"));
+    EXPECT_FALSE(kit::names_same_file(dir / "ROM.EVN", dir / "NEW.ODD"));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "progress.hpp"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdint>
 #include <string>
@@ -33,7 +32,7 @@ protected:
     {
         kit::set_progress_clock_for_test(nullptr);
         kit::init_console();
-        ::close(fd_);
+        kit::host::close(fd_);
     }
     std::string err()
     {
@@ -47,7 +46,7 @@ protected:
     }
 
     temp_dir dir_;
-    int fd_ = -1;
+    kit::host::descriptor fd_ = kit::host::no_descriptor;
 };
 
 TEST_F(progress_test, throttles_and_draws_the_latest_before_other_text)

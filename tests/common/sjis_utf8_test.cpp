@@ -1,6 +1,15 @@
-// The kit's own reading of its Shift-JIS texts against iconv's CP932, over
+// The kit's own reading of its Shift-JIS texts against the host's code
+// page 932 (iconv's CP932 on POSIX, the code page API on Windows), over
 // every text of every tool, and what it does with bytes outside the table.
 #include "sjis_utf8.hpp"
+
+#ifdef _WIN32
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -39,6 +48,21 @@ std::string converted(std::string_view sjis, std::size_t room)
     return out;
 }
 
+#ifdef _WIN32
+std::string iconv_cp932(const std::string &sjis)
+{
+    std::wstring wide(sjis.size() + 1, L'\0');
+    int w = MultiByteToWideChar(932, MB_ERR_INVALID_CHARS, sjis.data(), static_cast<int>(sjis.size()), wide.data(),
+                                static_cast<int>(wide.size()));
+    if (w <= 0)
+        throw std::runtime_error("code page 932 cannot read the text");
+    std::string utf8(sjis.size() * 3, '\0');
+    int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), w, utf8.data(), static_cast<int>(utf8.size()), nullptr,
+                                nullptr);
+    utf8.resize(static_cast<std::size_t>(n));
+    return utf8;
+}
+#else
 std::string iconv_cp932(const std::string &sjis)
 {
     temp_dir dir;
@@ -49,6 +73,7 @@ std::string iconv_cp932(const std::string &sjis)
         throw std::runtime_error("iconv: " + r.err);
     return r.out;
 }
+#endif
 
 std::string byte_range(int first, int last)
 {

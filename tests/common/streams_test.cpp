@@ -119,21 +119,25 @@ INSTANTIATE_TEST_SUITE_P(inputs, text_read_test, ::testing::ValuesIn(text_read_c
 
 TEST(stream_read, nothing_after_ctrl_z_is_taken_from_the_file)
 {
-    int p[2];
-    // Non-blocking, so that a read past the 0x1A fails instead of waiting.
-    ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
-    ASSERT_EQ(::write(p[1], "ab\x1A", 3), 3);
+    kit::host::descriptor p[2];
+    // Reads that never wait, so that a read past the 0x1A fails instead of
+    // waiting.
+    ASSERT_TRUE(kit::testing::make_pipe(p, true));
+    auto put = [&](std::string_view bytes) {
+        return kit::host::write_all(p[1], reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), false);
+    };
+    ASSERT_EQ(put("ab\x1A"), kit::host::write_outcome::done);
     stream s;
     s.attach(p[0], stream_mode::text);
     char got[16];
     ASSERT_EQ(s.read(got, sizeof got), 2u);
     EXPECT_EQ(std::string(got, 2), "ab");
     // Bytes that come later are never read: a further read would find them.
-    ASSERT_EQ(::write(p[1], "cd", 2), 2);
+    ASSERT_EQ(put("cd"), kit::host::write_outcome::done);
     EXPECT_EQ(s.read(got, sizeof got), 0u);
-    ASSERT_EQ(::read(p[0], got, sizeof got), 2);
+    ASSERT_EQ(kit::host::read_some(p[0], got, sizeof got), 2);
     EXPECT_EQ(std::string(got, 2), "cd");
-    ::close(p[1]);
+    kit::host::close(p[1]);
 }
 
 TEST(stream_read, rewind_starts_again_after_ctrl_z_and_mid_buffer)
@@ -304,8 +308,7 @@ TEST(stream_rewind, a_text_file_that_fits_in_one_fill_is_read_once)
 TEST(stream_read, a_read_error_on_a_console_ends_its_input)
 {
     stream s;
-    // Offset 0 of a process's own memory is never mapped: the read fails.
-    s.attach(open_fd("/proc/self/mem", O_RDONLY), stream_mode::binary);
+    s.attach(kit::testing::open_failing_input(), stream_mode::binary);
     char got[16];
     EXPECT_EQ(s.read(got, sizeof got), 0u);
     EXPECT_EQ(s.read_line(got, sizeof got), 0u);
@@ -461,7 +464,7 @@ TEST_P(write_fault_test, ends_the_run_with_write_error)
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
         stream s;
-        s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::text);
+        s.attach(kit::testing::open_failing_output(), stream_mode::text);
         s.exit_on_fault();
         GetParam().op(s);
         kit::std_err.print({"not reached\n"});
@@ -501,7 +504,7 @@ TEST(stream_write, a_console_write_fault_does_not_end_the_run)
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
         stream s;
-        s.attach(open_fd("/dev/full", O_WRONLY), stream_mode::text);
+        s.attach(kit::testing::open_failing_output(), stream_mode::text);
         s.write(noise);
         s.close();
         kit::std_err.print({"went on\n"});
@@ -523,7 +526,7 @@ TEST(stream_exit, a_write_fault_ends_the_process_after_writing_out_the_rest)
         kept.write("kept\n");
         kit::std_out.write("out\n");
         stream full;
-        full.attach(open_fd("/dev/full", O_WRONLY), stream_mode::binary);
+        full.attach(kit::testing::open_failing_output(), stream_mode::binary);
         full.exit_on_fault();
         full.write("x");
         full.flush();
@@ -540,7 +543,7 @@ TEST(stream_exit, a_read_fault_ends_the_process)
     auto r = kit::testing::run_in_child(dir, [] {
         kit::init_console();
         stream s;
-        s.attach(open_fd("/proc/self/mem", O_RDONLY), stream_mode::binary);
+        s.attach(kit::testing::open_failing_input(), stream_mode::binary);
         s.exit_on_fault();
         char c;
         s.read(&c, 1);
@@ -554,9 +557,9 @@ TEST(stream_exit, rewind_of_a_pipe_ends_the_process)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [] {
         kit::init_console();
-        int p[2];
-        if (pipe(p) != 0)
-            _exit(98);
+        kit::host::descriptor p[2];
+        if (!kit::testing::make_pipe(p))
+            kit::exit_process(98);
         stream s;
         s.attach(p[0], stream_mode::text);
         s.exit_on_fault();

@@ -10,6 +10,7 @@
 namespace kit::testing {
 
 // UTF-8 to Shift-JIS (code page 932); throws on a character it lacks.
+// The host's own tables: iconv on POSIX, the code page API on Windows.
 std::string sjis(const std::string &utf8);
 
 // Every LF as CR LF, as a text-mode stream writes it.
@@ -32,6 +33,12 @@ std::string progress_text(std::uint32_t count);
 // A size in a summary: "%ld (0x%04lX)", or with hex_digits other than 4
 // that many at the least ("%ld (0x%lX)" for 1).
 std::string size_text(std::uint32_t size, int hex_digits = 4);
+
+// What a stream that shows UTF-8 gets for bytes from the user (a name, a
+// line read): on POSIX the bytes themselves, the host's names being bytes;
+// on Windows their reading in the ANSI code page (932 in the tests),
+// given here as readable.
+std::string user_shown(const std::string &bytes, const std::string &read_in_cp932);
 
 }  // namespace kit::testing
 

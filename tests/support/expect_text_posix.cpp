@@ -1,10 +1,9 @@
+// The tests' Shift-JIS on POSIX: iconv's CP932.
 #include "expect_text.hpp"
 
 #include <iconv.h>
 
 #include <stdexcept>
-
-#include "record_lines.hpp"
 
 namespace kit::testing {
 
@@ -26,31 +25,10 @@ std::string sjis(const std::string &utf8)
     return out;
 }
 
-std::string crlf(const std::string &text)
+std::string user_shown(const std::string &bytes, const std::string &read_in_cp932)
 {
-    std::string out;
-    out.reserve(text.size() + text.size() / 8);
-    for (char c : text) {
-        if (c == '\n')
-            out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-std::string cannot_open(const std::string &name)
-{
-    return name + console(" がｵｰﾌﾟﾝできない\n");
-}
-
-std::string progress_text(std::uint32_t count)
-{
-    return "\r\t\r" + hex_text(count, 4);
-}
-
-std::string size_text(std::uint32_t size, int hex_digits)
-{
-    return std::to_string(static_cast<std::int32_t>(size)) + " (0x" + hex_text(size, hex_digits) + ")";
+    (void)read_in_cp932;
+    return bytes;
 }
 
 }  // namespace kit::testing

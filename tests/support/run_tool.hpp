@@ -1,5 +1,6 @@
 // Running the kit's executables in a temporary directory and reading back
-// exact bytes.
+// exact bytes.  The host's side (fork and exec, or CreateProcess) is in
+// run_tool_posix.cpp and run_tool_windows.cpp.
 #ifndef KIT_TEST_RUN_TOOL_HPP
 #define KIT_TEST_RUN_TOOL_HPP
 
@@ -7,16 +8,48 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "host_io.hpp"
+
 namespace kit::testing {
+
+// The host's null device: /dev/null, or NUL on Windows.
+const std::string &null_device();
+// Names whose every write, or every read, fails: on POSIX /dev/full and
+// /proc/self/mem.  On Windows, named pipes of the test process whose
+// reader goes as soon as a tool opens one for writing, or whose writer
+// disconnects it as soon as a tool opens it for reading; run_tool() serves
+// them to every run that names them (an argument or stdout_file), and
+// failing_names serves them to the test process itself.
+const std::string &full_device();
+const std::string &failing_input_device();
+
+// Serves full_device() and failing_input_device() while it lives (on
+// Windows; POSIX has them anyway).
+class failing_names {
+public:
+    failing_names();
+    ~failing_names();
+    failing_names(const failing_names &) = delete;
+    failing_names &operator=(const failing_names &) = delete;
+
+private:
+    struct servers;
+    servers *servers_;
+};
 
 struct tool_result {
     int status = -1;  // exit status, or 128 + signal
     std::string out;  // standard output bytes
     std::string err;  // standard error bytes
-    std::string shown;  // what the pseudo-terminal received (run_options::on_terminal)
+    // What the terminal received (run_options::on_terminal): on POSIX the
+    // pseudo-terminal's bytes; on Windows the console's screen afterwards,
+    // in UTF-8, one line of it (trailing blanks cut) per "\n".
+    std::string shown;
 };
 
 struct run_options {
@@ -35,11 +68,13 @@ struct run_options {
     // developer's own setting cannot change what the tests see.
     std::vector<std::string> env;
     // Standard descriptors that share one pseudo-terminal, as a user's
-    // shell gives them; the others stay pipes.
+    // shell gives them (a console on Windows); the others stay pipes.
     std::vector<int> on_terminal;
-    // RLIMIT_FSIZE for the tool, with SIGXFSZ ignored, so that a write past
+    // POSIX: RLIMIT_FSIZE for the tool, with SIGXFSZ ignored, so that a write past
     // the limit fails with EFBIG as on a full disk.
     std::uint64_t file_size_limit = UINT64_MAX;
+    // Windows: the output code page of that console (932 by default).
+    unsigned console_code_page = 932;
 };
 
 // Standard output into a file (a device such as /dev/full, say).
@@ -62,7 +97,9 @@ public:
     temp_dir &operator=(const temp_dir &) = delete;
 
     const std::filesystem::path &path() const { return path_; }
-    std::string operator/(const std::string &name) const { return (path_ / name).string(); }
+    // The name in the directory, as the host's calls take it (bytes; the
+    // ANSI code page on Windows).
+    std::string operator/(const std::string &name) const;
 
     void write(const std::string &name, const std::string &bytes) const;
     std::string read(const std::string &name) const;
@@ -86,6 +123,59 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+// Opens a file as open(2) does with these flags (O_RDONLY, O_WRONLY, O_RDWR,
+// O_CREAT, O_TRUNC, O_APPEND, O_NONBLOCK): a descriptor, or a HANDLE on
+// Windows, that a stream can attach; no_descriptor when it fails.
+kit::host::descriptor open_fd(const std::string &path, int flags);
+
+// A pipe of the test process: ends[0] reads, ends[1] writes.  With
+// reads_never_wait, a read of an empty pipe fails at once.
+bool make_pipe(kit::host::descriptor ends[2], bool reads_never_wait = false);
+
+// Descriptors of the test process whose every write, or every read, fails.
+kit::host::descriptor open_failing_output();
+kit::host::descriptor open_failing_input();
+
+// Makes a file read-only by the host's meaning: the owner write bit
+// cleared on POSIX (whatever else the mode allows), the read-only attribute
+// set on Windows.
+bool make_read_only(const std::string &path);
+
+// Keeps a file from being read while it lives: its read bits cleared on
+// POSIX (which root reads anyway: holds() is then false), opened with no
+// sharing on Windows.
+class unreadable_file {
+public:
+    explicit unreadable_file(const std::string &path);
+    ~unreadable_file();
+    unreadable_file(const unreadable_file &) = delete;
+    unreadable_file &operator=(const unreadable_file &) = delete;
+    bool holds() const { return holds_; }
+
+private:
+    kit::host::descriptor held_ = kit::host::no_descriptor;
+    bool holds_ = false;
+};
+
+// Sets (a value) or removes (nullopt) a variable of the test process.
+void set_env(const char *name, const std::optional<std::string> &value);
+
+struct child_result {
+    int status = -1;
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+// Runs body in a child process whose standard output and error go to files
+// in dir, without ROMKIT_CHARSET; body is to end the process itself (a
+// return ends it with 99).  On POSIX the child is forked.  Windows cannot
+// fork: the test's program runs again for this one test, and body runs
+// there at the same call (the count of calls tells which), where every
+// temp_dir names the directory of the same number here.  Between two calls
+// a test takes what the first returned with EXPECT, not ASSERT, so that
+// the second is reached again.
+child_result run_in_child(const temp_dir &dir, const std::function<void()> &body);
 
 // n bytes of deterministic pseudo-random data.
 std::string random_bytes(std::size_t n, unsigned seed = 1);

@@ -1,7 +1,9 @@
+// Running the tools on POSIX: fork and exec, pipes and a pseudo-terminal.
 #include "run_tool.hpp"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -11,7 +13,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
@@ -200,6 +201,11 @@ temp_dir::~temp_dir()
     std::filesystem::remove_all(path_, ec);
 }
 
+std::string temp_dir::operator/(const std::string &name) const
+{
+    return (path_ / name).string();
+}
+
 void temp_dir::write(const std::string &name, const std::string &bytes) const
 {
     write_file((path_ / name).string(), bytes);
@@ -226,15 +232,6 @@ std::vector<std::string> temp_dir::names() const
     return v;
 }
 
-std::string random_bytes(std::size_t n, unsigned seed)
-{
-    std::mt19937 gen(seed);
-    std::string s(n, '\0');
-    for (char &c : s)
-        c = static_cast<char>(gen() & 0xFF);
-    return s;
-}
-
 void write_file(const std::string &path, const std::string &bytes)
 {
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
@@ -251,6 +248,99 @@ std::string read_file(const std::string &path)
     std::ostringstream ss;
     ss << f.rdbuf();
     return ss.str();
+}
+
+const std::string &null_device()
+{
+    static const std::string name = "/dev/null";
+    return name;
+}
+
+const std::string &full_device()
+{
+    static const std::string name = "/dev/full";
+    return name;
+}
+
+const std::string &failing_input_device()
+{
+    // Offset 0 of a process's own memory is never mapped: the read fails.
+    static const std::string name = "/proc/self/mem";
+    return name;
+}
+
+// This host has both names of its own.
+struct failing_names::servers {};
+failing_names::failing_names() : servers_(nullptr) {}
+failing_names::~failing_names() = default;
+
+kit::host::descriptor open_fd(const std::string &path, int flags)
+{
+    return ::open(path.c_str(), flags | O_CLOEXEC, 0666);
+}
+
+bool make_pipe(kit::host::descriptor ends[2], bool reads_never_wait)
+{
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC | (reads_never_wait ? O_NONBLOCK : 0)) != 0)
+        return false;
+    ends[0] = fds[0];
+    ends[1] = fds[1];
+    return true;
+}
+
+kit::host::descriptor open_failing_output()
+{
+    return open_fd(full_device(), O_WRONLY);
+}
+
+kit::host::descriptor open_failing_input()
+{
+    return open_fd(failing_input_device(), O_RDONLY);
+}
+
+bool make_read_only(const std::string &path)
+{
+    return chmod(path.c_str(), 0444) == 0;
+}
+
+unreadable_file::unreadable_file(const std::string &path)
+{
+    holds_ = chmod(path.c_str(), 0) == 0 && geteuid() != 0;
+}
+
+unreadable_file::~unreadable_file() = default;
+
+void set_env(const char *name, const std::optional<std::string> &value)
+{
+    if (value)
+        setenv(name, value->c_str(), 1);
+    else
+        unsetenv(name);
+}
+
+child_result run_in_child(const temp_dir &dir, const std::function<void()> &body)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        int out = open_fd(dir / "child.out", O_WRONLY | O_CREAT | O_TRUNC);
+        int err = open_fd(dir / "child.err", O_WRONLY | O_CREAT | O_TRUNC);
+        dup2(out, 1);
+        dup2(err, 2);
+        // As for the tools: a developer's own ROMKIT_CHARSET must not
+        // change what init_console() chooses here.
+        unsetenv("ROMKIT_CHARSET");
+        body();
+        _exit(99);
+    }
+    child_result r;
+    int st = 0;
+    if (pid < 0 || waitpid(pid, &st, 0) != pid)
+        return r;
+    r.status = WIFEXITED(st) ? WEXITSTATUS(st) : 128 + WTERMSIG(st);
+    r.out = dir.read("child.out");
+    r.err = dir.read("child.err");
+    return r;
 }
 
 }  // namespace kit::testing
