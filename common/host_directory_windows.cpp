@@ -1,7 +1,7 @@
-// HUSHRM's directory on Windows: FindFirstFileA and FindNextFileA over the
-// directory's names as bytes in the ANSI code page, the attributes deciding
-// what is an ordinary file, and each listed file deleted through a handle
-// of its own.
+// HUSHRM's directory on Windows: FindFirstFileW and FindNextFileW over the
+// directory, its names matched as bytes in the ANSI code page, as the ...A
+// calls give them; the attributes decide what is an ordinary file, and each
+// listed file is deleted through a handle of its own.
 #include "host_directory.hpp"
 
 #define WIN32_LEAN_AND_MEAN
@@ -9,6 +9,8 @@
 #define NOMINMAX
 #endif
 #include <windows.h>
+
+#include "host_names_windows.hpp"
 
 namespace kit {
 namespace {
@@ -23,7 +25,7 @@ constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELE
 // The entry itself, never what a reparse point leads to.
 HANDLE open_entry(const std::string &path, DWORD access)
 {
-    return CreateFileA(path.c_str(), access, share_all, nullptr, OPEN_EXISTING,
+    return CreateFileW(wide_name(path).c_str(), access, share_all, nullptr, OPEN_EXISTING,
                        FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -43,9 +45,10 @@ bool ordinary_and_writable(HANDLE h, file_id &id)
 
 struct directory_listing::state {
     HANDLE find = INVALID_HANDLE_VALUE;
-    bool first_pending = false;  // the entry FindFirstFileA gave is not yet taken
+    bool first_pending = false;  // the entry FindFirstFileW gave is not yet taken
     bool opened = false;
-    WIN32_FIND_DATAA entry;
+    WIN32_FIND_DATAW entry;
+    std::string name;       // the entry's, in the ANSI code page
     std::string directory;  // as typed, the names are appended to it
 };
 
@@ -54,7 +57,7 @@ directory_listing::directory_listing(std::string_view typed) : state_(std::make_
     // "A:" is the current directory of drive A, "" the current one.
     state_->directory = typed;
     const std::string every = state_->directory + "*";
-    state_->find = FindFirstFileA(every.c_str(), &state_->entry);
+    state_->find = FindFirstFileW(wide_name(every).c_str(), &state_->entry);
     state_->first_pending = state_->opened = state_->find != INVALID_HANDLE_VALUE;
 }
 
@@ -78,14 +81,15 @@ bool directory_listing::next_candidate(std::string_view &name)
     for (;;) {
         if (state_->first_pending) {
             state_->first_pending = false;
-        } else if (!FindNextFileA(state_->find, &state_->entry)) {
+        } else if (!FindNextFileW(state_->find, &state_->entry)) {
             FindClose(state_->find);
             state_->find = INVALID_HANDLE_VALUE;
             return false;
         }
         // "." and ".." are directories; a leading "." is an ordinary name.
         if ((state_->entry.dwFileAttributes & not_ordinary) == 0) {
-            name = state_->entry.cFileName;
+            state_->name = ansi_name(state_->entry.cFileName);
+            name = state_->name;
             return true;
         }
     }

@@ -1,5 +1,6 @@
-// The converters' data files on Windows: CreateFileA with the names as
-// bytes in the ANSI code page, the volume serial number and file index.
+// The converters' data files on Windows: CreateFileW with the names as
+// typed, read in the ANSI code page (host_names_windows.hpp), the volume
+// serial number and file index.
 #include "host_files.hpp"
 
 #define WIN32_LEAN_AND_MEAN
@@ -11,6 +12,7 @@
 #include <string>
 
 #include "file_names.hpp"
+#include "host_names_windows.hpp"
 
 namespace kit {
 namespace {
@@ -43,22 +45,22 @@ bool has_attribute(HANDLE h, DWORD attribute)
 
 // Read-only is the attribute, tested before the open: whoever could write
 // to the file anyway (an administrator, wine's root) must not.
-bool is_read_only(const std::string &path)
+bool is_read_only(const std::wstring &path)
 {
-    DWORD attributes = GetFileAttributesA(path.c_str());
+    DWORD attributes = GetFileAttributesW(path.c_str());
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // Opens what exists (a device or pipe as it is), else creates a new file;
 // nothing is cut here.
-HANDLE open_or_create_for_writing(const std::string &path)
+HANDLE open_or_create_for_writing(const std::wstring &path)
 {
     for (int attempt = 0; attempt < 3; ++attempt) {
-        HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
+        HANDLE h = CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_NOT_FOUND)
             return h;
-        h = CreateFileA(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+        h = CreateFileW(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                         nullptr);
         // Made by someone else in between: open it as it now exists.
         if (h != INVALID_HANDLE_VALUE || GetLastError() != ERROR_FILE_EXISTS)
@@ -83,9 +85,9 @@ bool take_or_close(stream &s, HANDLE h, bool refused, stream_mode mode, file_id 
 }
 
 // Any file or directory, for its identity only.
-HANDLE open_to_look_at(const std::string &path)
+HANDLE open_to_look_at(std::string_view typed)
 {
-    return CreateFileA(path.c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
+    return CreateFileW(wide_name(typed).c_str(), FILE_READ_ATTRIBUTES, share_all, nullptr, OPEN_EXISTING,
                        FILE_FLAG_BACKUP_SEMANTICS, nullptr);
 }
 
@@ -125,9 +127,8 @@ file_id file_id_of(host::descriptor fd)
 
 bool names_same_file(std::string_view a, std::string_view b)
 {
-    const std::string pa(a), pb(b);
-    HANDLE ha = open_to_look_at(pa);
-    HANDLE hb = open_to_look_at(pb);
+    HANDLE ha = open_to_look_at(a);
+    HANDLE hb = open_to_look_at(b);
     const bool a_exists = ha != INVALID_HANDLE_VALUE;
     const bool b_exists = hb != INVALID_HANDLE_VALUE;
     bool same = a_exists && b_exists && same_file(id_of(ha), id_of(hb));
@@ -161,7 +162,7 @@ bool names_same_file(std::string_view a, std::string_view b)
 bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
 {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
-    HANDLE h = CreateFileA(std::string(typed).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(wide_name(typed).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
@@ -171,7 +172,7 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs, file_id *id)
 {
-    const std::string path(typed);
+    const std::wstring path = wide_name(typed);
     if (is_read_only(path))
         return false;
     // Open without cutting: the file is looked at before anything is lost.
