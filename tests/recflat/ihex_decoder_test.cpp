@@ -11,6 +11,7 @@
 
 #include "decoder_case.hpp"
 #include "record_lines.hpp"
+#include "run_tool.hpp"
 #include "streams.hpp"
 
 namespace recflat {
@@ -307,26 +308,28 @@ TEST(ihex_decoder_line, returns_the_count_of_a_good_record)
     EXPECT_EQ(decoded.address, 0x10400);
 }
 
-TEST(ihex_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
+// In a child process, whose standard error is read back byte for byte.
+TEST(ihex_decoder_line_exit, ends_the_run_on_a_bad_record)
 {
     struct bad_line {
         const char *line;
-        const char *expected_err;  // anchored: the whole of standard error
+        const char *expected_err;  // the whole of standard error
     };
     const bad_line cases[] = {
-        {":020000005G00F9\n", "^data error = \":020000005G00F9\r\n\"\r\n$"},
-        {":020000040801F2\n", "^checksum error = \":020000040801F2\r\n\"\r\n$"},
+        {":020000005G00F9\n", "data error = \":020000005G00F9\r\n\"\r\n"},
+        {":020000040801F2\n", "checksum error = \":020000040801F2\r\n\"\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EXIT(
-            {
-                kit::init_console();
-                unsigned char record[record_buffer_size];
-                ihex_state state;
-                decode_ihex_line(c.line, record, &state);
-            },
-            ::testing::ExitedWithCode(1), c.expected_err);
+        kit::testing::temp_dir dir;
+        auto r = kit::testing::run_in_child(dir, [&] {
+            kit::init_console();
+            unsigned char record[record_buffer_size];
+            ihex_state state;
+            decode_ihex_line(c.line, record, &state);
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.expected_err);
     }
 }
 

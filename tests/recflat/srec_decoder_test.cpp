@@ -11,6 +11,7 @@
 
 #include "decoder_case.hpp"
 #include "record_lines.hpp"
+#include "run_tool.hpp"
 #include "streams.hpp"
 
 namespace recflat {
@@ -143,36 +144,40 @@ TEST(srec_decoder_line, returns_the_count_of_a_good_record)
 struct bad_record_case {
     record_fault fault;
     const char *line;
-    const char *expected_err;  // anchored: the whole of standard error
+    const char *expected_err;  // the whole of standard error
 };
 
-TEST(end_on_bad_record_DeathTest, writes_the_kind_and_the_line_then_exits_1)
+// In a child process, whose standard error is read back byte for byte.
+TEST(end_on_bad_record_exit, writes_the_kind_and_the_line_then_exits_1)
 {
     const bad_record_case cases[] = {
-        {record_fault::header, "S113\n", "^header error = \"S113\r\n\"\r\n$"},
-        {record_fault::checksum, "S9030000FB\n", "^checksum error = \"S9030000FB\r\n\"\r\n$"},
-        {record_fault::data, ":0100000041", "^data error = \":0100000041\"\r\n$"},
+        {record_fault::header, "S113\n", "header error = \"S113\r\n\"\r\n"},
+        {record_fault::checksum, "S9030000FB\n", "checksum error = \"S9030000FB\r\n\"\r\n"},
+        {record_fault::data, ":0100000041", "data error = \":0100000041\"\r\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.line);
-        EXPECT_EXIT(
-            {
-                kit::init_console();
-                end_on_bad_record(c.fault, c.line);
-            },
-            ::testing::ExitedWithCode(1), c.expected_err);
+        kit::testing::temp_dir dir;
+        auto r = kit::testing::run_in_child(dir, [&] {
+            kit::init_console();
+            end_on_bad_record(c.fault, c.line);
+        });
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, c.expected_err);
+        EXPECT_EQ(r.out, "");
     }
 }
 
-TEST(srec_decoder_line_DeathTest, ends_the_run_on_a_bad_record)
+TEST(srec_decoder_line_exit, ends_the_run_on_a_bad_record)
 {
-    EXPECT_EXIT(
-        {
-            kit::init_console();
-            unsigned char record[record_buffer_size];
-            decode_srec_line("S10410001G96\n", record);
-        },
-        ::testing::ExitedWithCode(1), "^checksum error = \"S10410001G96\r\n\"\r\n$");
+    kit::testing::temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        unsigned char record[record_buffer_size];
+        decode_srec_line("S10410001G96\n", record);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "checksum error = \"S10410001G96\r\n\"\r\n");
 }
 
 }  // namespace
