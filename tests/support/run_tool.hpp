@@ -59,6 +59,9 @@ struct run_options {
     std::vector<int> closed;  // standard descriptors the tool starts without
     // A reader that goes away after this many bytes, as "| head -c N" does.
     std::size_t stdout_limit = SIZE_MAX;
+    // A reader gone before the tool starts: standard output is a pipe
+    // whose reading end is already closed.
+    bool stdout_reader_gone = false;
     std::size_t stderr_limit = SIZE_MAX;
     bool stdout_nonblocking = false;  // O_NONBLOCK on the pipe the tool writes
     int read_delay_ms = 0;            // a slow reader: waits before reading
@@ -156,6 +159,24 @@ public:
 private:
     kit::host::descriptor held_ = kit::host::no_descriptor;
     bool holds_ = false;
+};
+
+// An input that is a pipe, which a tool can read only once: a FIFO in dir
+// on POSIX, a named pipe of the test process on Windows.  A writer of its
+// own gives it the pieces, pause_ms apart, once a tool opens it, then
+// closes it.  path() is the name to give the tool (run in dir).
+class pipe_input {
+public:
+    pipe_input(const temp_dir &dir, const std::string &name, std::vector<std::string> pieces, int pause_ms = 0);
+    ~pipe_input();
+    pipe_input(const pipe_input &) = delete;
+    pipe_input &operator=(const pipe_input &) = delete;
+    const std::string &path() const { return path_; }
+
+private:
+    std::string path_;
+    struct writer;
+    writer *writer_;
 };
 
 // Sets (a value) or removes (nullopt) a variable of the test process.

@@ -11,11 +11,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
 #include <string_view>
+#include <thread>
 
 namespace kit::testing {
 
@@ -136,15 +138,19 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         start_tool(exe, argv.data(), envp.data(), opts, out_pipe[1], err_pipe[1], terminal.slave);
     close(out_pipe[1]);
     close(err_pipe[1]);
+    if (opts.stdout_reader_gone)
+        close(out_pipe[0]);
     if (terminal.slave >= 0)
         close(terminal.slave);  // the master reads EIO once the tool has closed its copies
     tool_result r;
     if (opts.read_delay_ms > 0)
         poll(nullptr, 0, opts.read_delay_ms);
-    pollfd fds[3] = {{out_pipe[0], POLLIN, 0}, {err_pipe[0], POLLIN, 0}, {terminal.master, POLLIN, 0}};
+    pollfd fds[3] = {{opts.stdout_reader_gone ? -1 : out_pipe[0], POLLIN, 0},
+                     {err_pipe[0], POLLIN, 0},
+                     {terminal.master, POLLIN, 0}};
     std::string *sinks[3] = {&r.out, &r.err, &r.shown};
     const std::size_t limits[3] = {opts.stdout_limit, opts.stderr_limit, SIZE_MAX};
-    int open_count = terminal.master >= 0 ? 3 : 2;
+    int open_count = (terminal.master >= 0 ? 3 : 2) - (opts.stdout_reader_gone ? 1 : 0);
     char buf[65536];
     // A tool that hangs (waiting on a FIFO, say) is killed and fails its
     // test rather than stalling the run.
@@ -310,6 +316,52 @@ unreadable_file::unreadable_file(const std::string &path)
 }
 
 unreadable_file::~unreadable_file() = default;
+
+struct pipe_input::writer {
+    std::string fifo;
+    std::thread thread;
+};
+
+pipe_input::pipe_input(const temp_dir &dir, const std::string &name, std::vector<std::string> pieces,
+                       int pause_ms)
+    : path_(name), writer_(new writer)
+{
+    const std::string fifo = dir / name;
+    writer_->fifo = fifo;
+    if (mkfifo(fifo.c_str(), 0600) != 0)
+        throw std::runtime_error("mkfifo " + fifo);
+    writer_->thread = std::thread([fifo, pieces = std::move(pieces), pause_ms] {
+        // Opening waits for the reader.
+        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+        for (const std::string &piece : pieces) {
+            if (fd < 0 || write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
+                break;
+            if (pause_ms > 0)
+                poll(nullptr, 0, pause_ms);
+        }
+        close(fd);
+    });
+}
+
+pipe_input::~pipe_input()
+{
+    // A writer still waiting for its reader (no tool opened the FIFO) is
+    // let go by a reader of our own, which takes what it writes.
+    int fd = open(writer_->fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EAGAIN)
+                poll(nullptr, 0, 1);
+            else if (n <= 0)
+                break;
+        }
+        close(fd);
+    }
+    writer_->thread.join();
+    delete writer_;
+}
 
 void set_env(const char *name, const std::optional<std::string> &value)
 {

@@ -95,6 +95,25 @@ const std::string &directory_token()
     return token;
 }
 
+// ---- names ----
+
+// A name as the tools take it (read in the ANSI code page; past MAX_PATH
+// the full path behind \\?\), for the test's own calls on long names.
+std::wstring wide_name(const std::string &name)
+{
+    std::wstring w(name.size() + 1, L'\0');
+    int n = name.empty() ? 0
+                         : MultiByteToWideChar(CP_ACP, 0, name.data(), static_cast<int>(name.size()), w.data(),
+                                               static_cast<int>(w.size()));
+    w.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    std::replace(w.begin(), w.end(), L'/', L'\\');
+    if (w.size() < MAX_PATH - 12 || w.starts_with(L"\\\\"))
+        return w;
+    std::wstring full(GetFullPathNameW(w.c_str(), 0, nullptr, nullptr), L'\0');
+    full.resize(GetFullPathNameW(w.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr));
+    return L"\\\\?\\" + full;
+}
+
 // ---- handles and environment ----
 
 SECURITY_ATTRIBUTES inherited = {sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -221,6 +240,8 @@ int wait_for(const process &p, int timeout_ms, const std::atomic<unsigned long l
 void read_pipe(HANDLE h, std::string *sink, std::size_t limit, int delay_ms,
                std::atomic<unsigned long long> *last_output)
 {
+    if (!h)
+        return;  // closed before the run
     if (delay_ms > 0)
         Sleep(static_cast<DWORD>(delay_ms));
     char buf[65536];
@@ -237,7 +258,7 @@ void read_pipe(HANDLE h, std::string *sink, std::size_t limit, int delay_ms,
 
 std::string read_whole(const std::string &path)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         throw std::runtime_error("cannot read " + path);
     std::string all;
@@ -325,32 +346,38 @@ const std::string &failing_input_device()
     return name;
 }
 
+// Two servers a name, so that one listens while the other is between two
+// clients.
+constexpr int servers_per_name = 2;
+
 struct failing_names::servers {
     std::atomic<bool> stop{false};
-    std::thread full;
-    std::thread input;
+    std::vector<std::thread> threads;
 };
 
 failing_names::failing_names() : servers_(new servers)
 {
-    servers_->full =
-        std::thread(serve, listening_instance(full_device(), true), full_device(), true, &servers_->stop);
-    servers_->input = std::thread(serve, listening_instance(failing_input_device(), false),
-                                  failing_input_device(), false, &servers_->stop);
+    for (int i = 0; i < servers_per_name; ++i) {
+        servers_->threads.emplace_back(serve, listening_instance(full_device(), true), full_device(), true,
+                                       &servers_->stop);
+        servers_->threads.emplace_back(serve, listening_instance(failing_input_device(), false),
+                                       failing_input_device(), false, &servers_->stop);
+    }
 }
 
 failing_names::~failing_names()
 {
     servers_->stop = true;
-    // A client of our own ends each server's wait.
-    for (const std::string *name : {&full_device(), &failing_input_device()}) {
-        HANDLE h = CreateFileA(name->c_str(), name == &full_device() ? GENERIC_WRITE : GENERIC_READ, 0, nullptr,
-                               OPEN_EXISTING, 0, nullptr);
-        if (h != INVALID_HANDLE_VALUE)
-            CloseHandle(h);
-    }
-    servers_->full.join();
-    servers_->input.join();
+    // Clients of our own end each server's wait.
+    for (int i = 0; i < servers_per_name; ++i)
+        for (const std::string *name : {&full_device(), &failing_input_device()}) {
+            HANDLE h = CreateFileA(name->c_str(), name == &full_device() ? GENERIC_WRITE : GENERIC_READ, 0,
+                                   nullptr, OPEN_EXISTING, 0, nullptr);
+            if (h != INVALID_HANDLE_VALUE)
+                CloseHandle(h);
+        }
+    for (std::thread &t : servers_->threads)
+        t.join();
     delete servers_;
 }
 
@@ -423,6 +450,10 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         if (file_out == INVALID_HANDLE_VALUE)
             throw std::runtime_error("cannot open " + opts.stdout_file);
     }
+    if (opts.stdout_reader_gone) {
+        CloseHandle(out_read);
+        out_read = nullptr;
+    }
     HANDLE std_handles[3] = {null_in, file_out ? file_out : out_write, err_write};
     // Started without them, as a process can be on Windows.
     for (int fd : opts.closed)
@@ -433,13 +464,15 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         if (h)
             CloseHandle(h);
     if (!p.started) {
-        CloseHandle(out_read);
+        if (out_read)
+            CloseHandle(out_read);
         CloseHandle(err_read);
         throw std::runtime_error("cannot start " + exe);
     }
     tool_result r;
     std::atomic<unsigned long long> last_output{GetTickCount64()};
-    std::thread out_reader(read_pipe, out_read, &r.out, opts.stdout_limit, opts.read_delay_ms, &last_output);
+    std::thread out_reader(read_pipe, out_read, &r.out, opts.stdout_reader_gone ? 0 : opts.stdout_limit,
+                           opts.read_delay_ms, &last_output);
     std::thread err_reader(read_pipe, err_read, &r.err, opts.stderr_limit, opts.read_delay_ms, &last_output);
     r.status = wait_for(p, opts.timeout_ms, last_output);
     out_reader.join();
@@ -509,8 +542,8 @@ std::vector<std::string> temp_dir::names() const
 
 void write_file(const std::string &path, const std::string &bytes)
 {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,
-                           nullptr);
+    HANDLE h = CreateFileW(wide_name(path).c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
     DWORD n = 0;
     bool whole = h != INVALID_HANDLE_VALUE &&
                  (bytes.empty() || (WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &n, nullptr) &&
@@ -580,6 +613,49 @@ unreadable_file::~unreadable_file()
 {
     if (holds_)
         CloseHandle(reinterpret_cast<HANDLE>(held_));
+}
+
+struct pipe_input::writer {
+    std::thread thread;
+};
+
+pipe_input::pipe_input(const temp_dir &, const std::string &name, std::vector<std::string> pieces, int pause_ms)
+    : path_(pipe_name(name.c_str())), writer_(new writer)
+{
+    HANDLE p = CreateNamedPipeA(path_.c_str(), PIPE_ACCESS_OUTBOUND, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0,
+                                nullptr);
+    if (p == INVALID_HANDLE_VALUE)
+        throw std::runtime_error("CreateNamedPipeA " + path_);
+    writer_->thread = std::thread([p, pieces = std::move(pieces), pause_ms] {
+        if (ConnectNamedPipe(p, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
+            for (const std::string &piece : pieces) {
+                DWORD n = 0;
+                if (!WriteFile(p, piece.data(), static_cast<DWORD>(piece.size()), &n, nullptr))
+                    break;
+                if (pause_ms > 0)
+                    Sleep(static_cast<DWORD>(pause_ms));
+            }
+            // The reader takes the rest before the end.
+            FlushFileBuffers(p);
+        }
+        CloseHandle(p);
+    });
+}
+
+pipe_input::~pipe_input()
+{
+    // A writer still waiting for its reader (no tool opened the pipe) is
+    // let go by a reader of our own, which takes what it writes.
+    HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        char buf[4096];
+        DWORD n = 0;
+        while (ReadFile(h, buf, sizeof buf, &n, nullptr) && n > 0) {
+        }
+        CloseHandle(h);
+    }
+    writer_->thread.join();
+    delete writer_;
 }
 
 void set_env(const char *name, const std::optional<std::string> &value)
