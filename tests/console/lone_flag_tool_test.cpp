@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "run_tool.hpp"
 #include "tool_help.hpp"
 
@@ -16,6 +17,7 @@ using console_testing::every_tool;
 using console_testing::tool_help;
 using kit::testing::console;
 using kit::testing::crlf;
+using kit::testing::on_host;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 
@@ -47,6 +49,7 @@ struct flag_case {
     std::string out;
     std::string err;
     std::vector<std::string> left;  // the directory afterwards, sorted
+    on_host host = on_host::every;
 };
 
 void PrintTo(const flag_case &c, std::ostream *os) { *os << c.name; }
@@ -85,7 +88,10 @@ std::vector<flag_case> flag_cases()
         // Delete patterns, whatever they look like.
         {"hushrm_help_with_a_file", hushrm, {"--help", "x"}, {"--help", "--version", "x"}, 0, "", "",
          {"--version"}},
-        {"hushrm_other_case", hushrm, {"--HELP"}, {"--HELP", "--help"}, 0, "", "", {"--help"}},
+        // "--HELP" is another name than "--help" where case counts, the
+        // same where it does not.
+        {"hushrm_other_case", hushrm, {"--HELP"}, {"--HELP", "--help"}, 0, "", "", {"--help"}, on_host::posix},
+        {"hushrm_other_case_same_name", hushrm, {"--HELP"}, {"--help"}, 0, "", "", {}, on_host::windows},
         {"hushrm_version_twice", hushrm, {"--version", "--version"}, {"--version"}, 0, "", "", {}},
     };
     cases.insert(cases.end(), others.begin(), others.end());
@@ -97,6 +103,7 @@ class lone_flag_run : public ::testing::TestWithParam<flag_case> {};
 TEST_P(lone_flag_run, writes_and_leaves_exactly_this)
 {
     const flag_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
     temp_dir dir;
     for (const std::string &name : c.files)
         dir.write(name, "kept " + name);

@@ -1,6 +1,7 @@
 // An output that fails part-way: the progress displays on standard error
 // stop at the last one due before the bytes that could not be written.
-// The stream buffers 64 KiB, so /dev/full fails at the first write-out.
+// The stream buffers 64 KiB, so the full device (kit::testing::full_device)
+// fails at the first write-out.
 #include <string>
 #include <vector>
 
@@ -59,14 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The even lane's buffer is full after pass 0xFFFF; pass 0x10000
         // shows its display, then its byte meets the full buffer.
-        failing_case{"lanefork_even_lane", LANEFORK_PATH, {"I.BIN", "/dev/full", "O"},
+        failing_case{"lanefork_even_lane", LANEFORK_PATH, {"I.BIN", kit::testing::full_device(), "O"},
                      "LANEFORK Version 1.2\r\n", 0x10000},
         // Two bytes a pass: the buffer is full after pass 0x7FFF.
-        failing_case{"laneknit", LANEKNIT_PATH, {"I.EVN", "I.ODD", "/dev/full"}, "LANEKNIT Version 1.2\r\n",
+        failing_case{"laneknit", LANEKNIT_PATH, {"I.EVN", "I.ODD", kit::testing::full_device()}, "LANEKNIT Version 1.2\r\n",
                      0x8000},
         // 45 bytes a record line with its CR LF: record 1456, the first of
         // the 92nd chunk of 16 (input 0x5B00), is the first that does not fit.
-        failing_case{"imgcast", IMGCAST_PATH, {"I.BIN", "/dev/full"}, "IMGCAST Version 1.2\r\n", 0x5B00}),
+        failing_case{"imgcast", IMGCAST_PATH, {"I.BIN", kit::testing::full_device()}, "IMGCAST Version 1.2\r\n", 0x5B00}),
     [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

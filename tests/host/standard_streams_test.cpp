@@ -1,10 +1,13 @@
 // Every tool as it meets the host's standard streams: closed descriptors,
 // readers that go away, non-blocking pipes, a standard output that is the
 // input, and outputs that are read-only devices or FIFOs.
+#ifndef _WIN32
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
-#include <unistd.h>
+#endif
 
+#include <algorithm>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -205,8 +208,9 @@ TEST(standard_streams, imgcast_refuses_its_input_as_standard_output)
     }
 }
 
-// Read-only outputs of every kind are refused at once, also for root: a
-// FIFO is not waited on, a device is not written.
+// Read-only outputs of every kind are refused at once, also for root: on
+// POSIX a FIFO is not waited on, a device is not written; on Windows, where
+// read-only is an attribute of a file, a file with it keeps its bytes.
 TEST(standard_streams, read_only_fifo_and_device_outputs_are_refused)
 {
     struct row {
@@ -228,13 +232,23 @@ TEST(standard_streams, read_only_fifo_and_device_outputs_are_refused)
         const char *name;
         bool make(const std::string &path) const
         {
+#ifdef _WIN32
+            kit::testing::write_file(path, "OLD");
+            return kit::testing::make_read_only(path);
+#else
             if (std::string(name) == "fifo")
                 return mkfifo(path.c_str(), 0444) == 0;
             // The null device, read-only; only root may make it.
             return mknod(path.c_str(), S_IFCHR | 0444, makedev(1, 3)) == 0;
+#endif
         }
     };
-    for (const kind k : {kind{"fifo"}, kind{"device"}}) {
+#ifdef _WIN32
+    const std::vector<kind> kinds = {kind{"file"}};
+#else
+    const std::vector<kind> kinds = {kind{"fifo"}, kind{"device"}};
+#endif
+    for (const kind &k : kinds) {
         for (const row &c : rows) {
             SCOPED_TRACE(std::string(c.name) + " on a read-only " + k.name);
             temp_dir dir;
@@ -243,7 +257,7 @@ TEST(standard_streams, read_only_fifo_and_device_outputs_are_refused)
                 ASSERT_STREQ(k.name, "device");  // a FIFO anyone can make
                 GTEST_SKIP() << "making a device needs root";
             }
-            chmod((dir / "LOCKED").c_str(), 0444);  // whatever the umask left
+            kit::testing::make_read_only(dir / "LOCKED");  // whatever the umask left
             const tool_result r = dir.run(c.exe, c.args);
             EXPECT_EQ(r.status, 1);
             EXPECT_EQ(r.out, c.message);
@@ -252,6 +266,9 @@ TEST(standard_streams, read_only_fifo_and_device_outputs_are_refused)
             EXPECT_TRUE(r.err.ends_with("LOCKED" + tail)) << r.err;
             EXPECT_FALSE(dir.exists("O.DAT"));
             EXPECT_FALSE(dir.exists("OUT.HEX"));
+            if (std::string(k.name) == "file") {
+                EXPECT_EQ(dir.read("LOCKED"), "OLD");
+            }
         }
     }
 }

@@ -1,15 +1,10 @@
 // imgcast as a user runs it: exact bytes on both console streams, in the
 // record file, and the exit status.
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -161,20 +156,12 @@ INSTANTIATE_TEST_SUITE_P(conversions, imgcast_sizes, ::testing::ValuesIn(size_ca
 TEST(imgcast_tool, input_arriving_in_uneven_pieces)
 {
     temp_dir dir;
-    ASSERT_EQ(mkfifo((dir / "pipe.bin").c_str(), 0600), 0);
     std::string bytes = kit::testing::random_bytes(13 * 100 + 5, 3);
-    std::thread writer([&] {
-        int fd = open((dir / "pipe.bin").c_str(), O_WRONLY);
-        for (std::size_t at = 0; fd >= 0 && at < bytes.size(); at += 13) {
-            std::size_t n = std::min<std::size_t>(13, bytes.size() - at);
-            if (write(fd, bytes.data() + at, n) != static_cast<ssize_t>(n))
-                break;
-            usleep(500);
-        }
-        close(fd);
-    });
-    tool_result r = dir.run(exe, {"pipe.bin"});
-    writer.join();
+    std::vector<std::string> pieces;
+    for (std::size_t at = 0; at < bytes.size(); at += 13)
+        pieces.push_back(bytes.substr(at, 13));
+    kit::testing::pipe_input pipe(dir, "pipe.bin", pieces, 1);
+    tool_result r = dir.run(exe, {pipe.path()});
     expect_result(r, 0, expected_records(bytes, 0),
                   banner + progress(bytes.size()) + summary(static_cast<std::uint32_t>(bytes.size()), 0));
 }
@@ -287,7 +274,7 @@ TEST_P(imgcast_refusals, end_with_the_message)
     dir.write("ro.hex", "keep\n");
     std::filesystem::create_directory(dir.path() / "sub");
     std::filesystem::create_hard_link(dir.path() / "one.bin", dir.path() / "link.bin");
-    ASSERT_EQ(chmod((dir / "ro.hex").c_str(), 0444), 0);
+    ASSERT_TRUE(kit::testing::make_read_only(dir / "ro.hex"));
     std::vector<std::string> before = dir.names();
 
     expect_result(dir.run(exe, c.args), 1, "", banner + c.message);
@@ -349,9 +336,9 @@ TEST_P(imgcast_faults, end_with_status_1_and_no_summary)
 INSTANTIATE_TEST_SUITE_P(
     faults, imgcast_faults,
     ::testing::Values(
-        fault_case{"full_standard_output", {"one.bin"}, "/dev/full", progress(1) + write_error},
-        fault_case{"full_output_file", {"one.bin", "/dev/full"}, "", progress(1) + write_error},
-        fault_case{"failing_input", {"/proc/self/mem"}, "", read_error}),
+        fault_case{"full_standard_output", {"one.bin"}, kit::testing::full_device(), progress(1) + write_error},
+        fault_case{"full_output_file", {"one.bin", kit::testing::full_device()}, "", progress(1) + write_error},
+        fault_case{"failing_input", {kit::testing::failing_input_device()}, "", read_error}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // A full device met while the records are still coming: the run stops at
@@ -362,7 +349,7 @@ TEST(imgcast_tool, full_output_in_the_middle_of_a_large_input)
     dir.write("big.bin", std::string(1 << 20, '\x11'));
     for (const auto &[args, stdout_file] :
          std::vector<std::pair<std::vector<std::string>, std::string>>{
-             {{"big.bin"}, "/dev/full"}, {{"big.bin", "/dev/full"}, ""}}) {
+             {{"big.bin"}, kit::testing::full_device()}, {{"big.bin", kit::testing::full_device()}, ""}}) {
         SCOPED_TRACE(stdout_file);
         tool_result r = dir.run(exe, args, kit::testing::stdout_to(stdout_file));
         EXPECT_EQ(r.status, 1);
@@ -377,7 +364,7 @@ TEST(imgcast_tool, full_output_in_the_middle_of_a_large_input)
 TEST(imgcast_tool, failing_input_leaves_an_empty_output_file)
 {
     temp_dir dir;
-    expect_result(dir.run(exe, {"/proc/self/mem", "out.hex"}), 1, "", banner + read_error);
+    expect_result(dir.run(exe, {kit::testing::failing_input_device(), "out.hex"}), 1, "", banner + read_error);
     EXPECT_EQ(dir.read("out.hex"), "");
 }
 

@@ -1,8 +1,5 @@
 // lanefork as a user runs it: exact bytes on standard error, in both lane
 // files, and the exit status.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -15,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "lane_expect.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
@@ -23,6 +21,7 @@ namespace {
 
 using kit::testing::cannot_open;
 using kit::testing::console;
+using kit::testing::on_host;
 using kit::testing::read_error;
 using kit::testing::size_text;
 using kit::testing::temp_dir;
@@ -277,6 +276,7 @@ struct refusal_case {
     std::vector<std::string> args;
     std::string refused;
     std::map<std::string, std::string> files;
+    on_host host = on_host::every;
 };
 
 void PrintTo(const refusal_case &c, std::ostream *os) { *os << c.name; }
@@ -293,9 +293,7 @@ std::function<void(const temp_dir &)> with(std::vector<std::pair<std::string, st
 
 void read_only(const temp_dir &dir, const std::string &name)
 {
-    std::filesystem::permissions(dir.path() / name, std::filesystem::perms::owner_read |
-                                                         std::filesystem::perms::group_read |
-                                                         std::filesystem::perms::others_read);
+    ASSERT_TRUE(kit::testing::make_read_only(dir / name));
 }
 
 std::vector<refusal_case> refusal_cases()
@@ -339,7 +337,13 @@ std::vector<refusal_case> refusal_cases()
              dir.write("E.DAT", "KEEP");
              std::filesystem::create_symlink("E.DAT", dir.path() / "O.DAT");
          },
-         {"ROM.BIN", "E.DAT", "O.DAT"}, "O.DAT", {{"ROM.BIN", in}, {"E.DAT", "KEEP"}, {"O.DAT", "KEEP"}}},
+         {"ROM.BIN", "E.DAT", "O.DAT"}, "O.DAT", {{"ROM.BIN", in}, {"E.DAT", "KEEP"}, {"O.DAT", "KEEP"}},
+         on_host::posix},
+        // Windows finds a name whatever its case: e.dat is E.DAT there.
+        {"odd_names_existing_even_in_other_case", with({{"ROM.BIN", in}, {"E.DAT", "KEEP"}}),
+         {"ROM.BIN", "E.DAT", "e.dat"}, "e.dat", {{"ROM.BIN", in}, {"E.DAT", "KEEP"}}, on_host::windows},
+        {"odd_names_even_in_other_case", with({{"ROM.BIN", in}}), {"ROM.BIN", "X.DAT", "x.dat"}, "x.dat",
+         {{"ROM.BIN", in}}, on_host::windows},
         {"derived_even_name_without_base", with({{".BIN", in}}), {".BIN"}, ".EVN", {{".BIN", in}}},
         {"derived_odd_name_without_base", with({{".BIN", in}}), {".BIN", "LOW.DAT"}, ".ODD", {{".BIN", in}}},
         {"read_only_odd_file",
@@ -370,6 +374,7 @@ class lanefork_refusals : public ::testing::TestWithParam<refusal_case> {};
 TEST_P(lanefork_refusals, refused_lanes_leave_every_input_whole)
 {
     const refusal_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
     temp_dir dir;
     c.setup(dir);
     tool_result r = dir.run(exe, c.args);
@@ -389,16 +394,16 @@ std::vector<run_case> run_cases()
     const std::string &input = fault_input;
     return {
         // The odd lane still gets what it was given when the even one fails.
-        {"even_on_full_device", {"IN.BIN", "/dev/full"}, 1, banner + progress_through(500) + write_error,
+        {"even_on_full_device", {"IN.BIN", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
          {{"IN.BIN", input}, {"IN.ODD", odd_lane(input)}}},
-        {"odd_on_full_device", {"IN.BIN", "E.DAT", "/dev/full"}, 1, banner + progress_through(500) + write_error,
+        {"odd_on_full_device", {"IN.BIN", "E.DAT", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
          {{"E.DAT", even_lane(input)}, {"IN.BIN", input}}},
         // Readable to open, failing to read: the first pass's display comes
         // before the read that fails.
-        {"input_that_fails_to_read", {"/proc/self/mem", "E.DAT", "O.DAT"}, 1, banner + "\r\t\r0000" + read_error,
+        {"input_that_fails_to_read", {kit::testing::failing_input_device(), "E.DAT", "O.DAT"}, 1, banner + "\r\t\r0000" + read_error,
          {{"E.DAT", ""}, {"IN.BIN", input}, {"O.DAT", ""}}},
         // Devices are never the same file as each other.
-        {"both_lanes_on_null_device", {"IN.BIN", "/dev/null", "/dev/null"}, 0, split_err(1000),
+        {"both_lanes_on_null_device", {"IN.BIN", kit::testing::null_device(), kit::testing::null_device()}, 0, split_err(1000),
          {{"IN.BIN", input}}},
     };
 }
@@ -425,7 +430,7 @@ TEST(lanefork_tool, write_failing_in_mid_split_stops_before_the_summary)
     temp_dir dir;
     const std::string input = kit::testing::random_bytes(600000, 5);
     dir.write("IN.BIN", input);
-    tool_result r = dir.run(exe, {"IN.BIN", "/dev/full"});
+    tool_result r = dir.run(exe, {"IN.BIN", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
     ASSERT_GE(r.err.size(), banner.size() + write_error.size());
     EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");

@@ -1,8 +1,5 @@
 // laneknit as a user runs it: exact bytes on standard error and in the
 // output file, and the exit status.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <filesystem>
@@ -316,9 +313,7 @@ TEST_P(laneknit_refusals, refused_output_leaves_both_inputs_whole)
     dir.write("ROM.BIN", "EVEN");
     dir.write("ROM.ODD", "ODD");
     dir.write("LOCKED.BIN", "OLD");
-    std::filesystem::permissions(dir.path() / "LOCKED.BIN", std::filesystem::perms::owner_read |
-                                                                 std::filesystem::perms::group_read |
-                                                                 std::filesystem::perms::others_read);
+    ASSERT_TRUE(kit::testing::make_read_only(dir / "LOCKED.BIN"));
     std::filesystem::create_hard_link(dir.path() / "ROM.ODD", dir.path() / "LINK.ODD");
     std::filesystem::create_directory(dir.path() / "SUB");
     dir.write(".ODD", "ODD");
@@ -359,19 +354,19 @@ std::vector<run_case> run_cases()
     const std::string &even = fault_even;
     const std::string &odd = fault_odd;
     return {
-        {"output_on_full_device", {"E.DAT", "O.DAT", "/dev/full"}, 1, banner + progress_through(500) + write_error,
+        {"output_on_full_device", {"E.DAT", "O.DAT", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
          {{"E.DAT", even}, {"O.DAT", odd}}},
         // Readable to open, failing to read: the first pass's display comes
         // before the read that fails.
-        {"even_file_fails_to_read", {"/proc/self/mem", "O.DAT", "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
+        {"even_file_fails_to_read", {kit::testing::failing_input_device(), "O.DAT", "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
          {{"E.DAT", even}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
-        {"odd_file_fails_to_read", {"E.DAT", "/proc/self/mem", "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
+        {"odd_file_fails_to_read", {"E.DAT", kit::testing::failing_input_device(), "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
          {{"E.DAT", even}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
         // The odd file is read also in the pass that meets the even file's
         // end.
-        {"odd_file_fails_after_empty_even_file", {"EMPTY", "/proc/self/mem", "OUT.BIN"}, 1,
+        {"odd_file_fails_after_empty_even_file", {"EMPTY", kit::testing::failing_input_device(), "OUT.BIN"}, 1,
          banner + "\r\t\r0000" + read_error, {{"E.DAT", even}, {"EMPTY", ""}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
-        {"output_on_null_device", {"E.DAT", "O.DAT", "/dev/null"}, 0, join_err(600, 500),
+        {"output_on_null_device", {"E.DAT", "O.DAT", kit::testing::null_device()}, 0, join_err(600, 500),
          {{"E.DAT", even}, {"O.DAT", odd}}},
     };
 }
@@ -401,7 +396,7 @@ TEST(laneknit_tool, write_failing_in_mid_merge_stops_before_the_summary)
     temp_dir dir;
     dir.write("E.DAT", kit::testing::random_bytes(300000, 8));
     dir.write("O.DAT", kit::testing::random_bytes(300000, 9));
-    tool_result r = dir.run(exe, {"E.DAT", "O.DAT", "/dev/full"});
+    tool_result r = dir.run(exe, {"E.DAT", "O.DAT", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
     ASSERT_GE(r.err.size(), banner.size() + 7 + write_error.size());
     EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");

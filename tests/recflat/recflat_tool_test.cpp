@@ -1,17 +1,15 @@
 // recflat as a user runs it: exact bytes on both console streams, in the
 // image file, and the exit status.
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <thread>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
 
@@ -322,8 +320,8 @@ TEST_F(recflat_test, derived_name_uses_the_first_dot_of_the_last_component)
         {"./ROM.X.MOT", "ROM.X.MOT", "ROM.BIN"},
         {"ROM", "ROM", "ROM.BIN"},
     };
-    ASSERT_EQ(mkdir((dir / "V1.2").c_str(), 0777), 0);
-    ASSERT_EQ(mkdir((dir / "fw-1.2").c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "V1.2"));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "fw-1.2"));
     for (const row &c : rows) {
         SCOPED_TRACE(c.typed);
         dir.write(c.input, srec_file({{0, rec1}}));
@@ -337,7 +335,7 @@ TEST_F(recflat_test, derived_name_uses_the_first_dot_of_the_last_component)
 
 TEST_F(recflat_test, derived_name_under_an_absolute_dotted_directory)
 {
-    ASSERT_EQ(mkdir((dir / "fw.v2").c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "fw.v2"));
     dir.write("fw.v2/rom.s19", srec_file({{0, rec1}}));
     EXPECT_EQ(run({dir / "fw.v2/rom.s19"}).status, 0);
     EXPECT_EQ(dir.read("fw.v2/rom.BIN"), rec1);
@@ -421,7 +419,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(recflat_test, missing_input_and_directory_input_cannot_be_opened)
 {
-    ASSERT_EQ(mkdir((dir / "D.MOT").c_str(), 0777), 0);
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "D.MOT"));
     for (std::string name : {"NOPE.MOT", "D.MOT"}) {
         SCOPED_TRACE(name);
         tool_result r = run({name});
@@ -437,10 +435,10 @@ TEST_F(recflat_test, output_that_cannot_be_opened)
     const std::string input = srec_file({{0, rec1}});
     dir.write("A.MOT", input);
     dir.write("RO.BIN", "keep");
-    ASSERT_EQ(chmod((dir / "RO.BIN").c_str(), 0444), 0);
-    ASSERT_EQ(mkdir((dir / "DIR.BIN").c_str(), 0777), 0);
-    // Read-only is the owner write bit, tested by the tool itself: the
-    // refusal holds for root too.
+    ASSERT_TRUE(kit::testing::make_read_only(dir / "RO.BIN"));
+    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "DIR.BIN"));
+    // Read-only is the owner write bit (the read-only attribute on
+    // Windows), tested by the tool itself: the refusal holds for root too.
     for (std::string out : {"RO.BIN", "DIR.BIN", "NODIR/X.BIN"}) {
         SCOPED_TRACE(out);
         tool_result r = run({"A.MOT", out});
@@ -455,7 +453,7 @@ TEST_F(recflat_test, never_overwrites_its_own_input)
 {
     const std::string input = ihex_line(0, 0, rec1);
     dir.write("A.BIN", input);
-    ASSERT_EQ(link((dir / "A.BIN").c_str(), (dir / "LINK.HEX").c_str()), 0);
+    std::filesystem::create_hard_link(dir.path() / "A.BIN", dir.path() / "LINK.HEX");
     struct refusal {
         std::vector<std::string> args;
         std::string named;
@@ -484,7 +482,7 @@ TEST_F(recflat_test, derived_name_with_an_empty_base_is_refused)
 TEST_F(recflat_test, full_disk_is_a_write_error)
 {
     dir.write("A.MOT", contiguous_records(0x100));
-    tool_result r = run({"A.MOT", "/dev/full"});
+    tool_result r = run({"A.MOT", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, says_srec);
     EXPECT_EQ(r.err, banner + progress_text(0x1000) + "write error\r\n");
@@ -492,7 +490,7 @@ TEST_F(recflat_test, full_disk_is_a_write_error)
 
 TEST_F(recflat_test, failing_input_is_a_read_error)
 {
-    tool_result r = run({"/proc/self/mem", "OUT.BIN"});
+    tool_result r = run({kit::testing::failing_input_device(), "OUT.BIN"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, banner + "read error\r\n");
@@ -501,11 +499,9 @@ TEST_F(recflat_test, failing_input_is_a_read_error)
 
 TEST_F(recflat_test, input_that_cannot_be_read_twice_is_a_read_error)
 {
-    ASSERT_EQ(mkfifo((dir / "PIPE.MOT").c_str(), 0666), 0);
     // Small enough to sit in the pipe whole, so the writer never blocks.
-    std::thread writer([&] { dir.write("PIPE.MOT", srec_file({{0, rec1}})); });
-    tool_result r = run({"PIPE.MOT", "OUT.BIN"});
-    writer.join();
+    kit::testing::pipe_input pipe(dir, "PIPE.MOT", {srec_file({{0, rec1}})});
+    tool_result r = run({pipe.path(), "OUT.BIN"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, banner + "read error\r\n");
     EXPECT_FALSE(dir.exists("OUT.BIN"));
@@ -520,9 +516,17 @@ struct oracle_case {
 
 class recflat_oracle : public recflat_test, public ::testing::WithParamInterface<oracle_case> {};
 
+// objcopy is a program of the POSIX build machine: the Windows tools meet
+// it through the shipped example files and the round trips instead.
+bool objcopy_installed()
+{
+    return std::filesystem::exists("/usr/bin/objcopy");
+}
+
 TEST_P(recflat_oracle, reads_back_what_objcopy_wrote)
 {
-    if (access("/usr/bin/objcopy", X_OK) != 0)
+    KIT_ONLY_ON(kit::testing::on_host::posix);
+    if (!objcopy_installed())
         GTEST_SKIP() << "objcopy is not installed";
     const oracle_case &c = GetParam();
     const std::string data = kit::testing::random_bytes(c.size, 7);
@@ -558,7 +562,8 @@ class recflat_objcopy_layout : public recflat_test, public ::testing::WithParamI
 
 TEST_P(recflat_objcopy_layout, lays_out_the_file_as_objcopy_does)
 {
-    if (access("/usr/bin/objcopy", X_OK) != 0)
+    KIT_ONLY_ON(kit::testing::on_host::posix);
+    if (!objcopy_installed())
         GTEST_SKIP() << "objcopy is not installed";
     const layout_case &c = GetParam();
     dir.write("IN.HEX", c.input);

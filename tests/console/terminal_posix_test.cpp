@@ -2,7 +2,7 @@
 // locale in UTF-8, under any other locale or with ROMKIT_CHARSET=SJIS in
 // Shift-JIS, and redirected as exact Shift-JIS unless ROMKIT_CHARSET=UTF-8
 // asks for UTF-8.  The bytes a user typed (a file name) are shown as typed
-// in every form.
+// in every form.  console_windows_test.cpp is the Windows counterpart.
 #include <gtest/gtest.h>
 
 #include <map>
