@@ -43,6 +43,14 @@ bool has_attribute(HANDLE h, DWORD attribute)
            (info.dwFileAttributes & attribute) != 0;
 }
 
+// A name in the device namespace (\\.\PIPE\X, \\.\COM1) is opened only
+// to be used: to look at one first would already be a client of a pipe.
+bool names_a_device(std::string_view typed)
+{
+    return typed.size() > 4 && (typed[0] == '\\' || typed[0] == '/') && (typed[1] == '\\' || typed[1] == '/') &&
+           typed[2] == '.' && (typed[3] == '\\' || typed[3] == '/');
+}
+
 // Read-only is the attribute, tested before the open: whoever could write
 // to the file anyway (an administrator, wine's root) must not.
 bool is_read_only(const std::wstring &path)
@@ -127,6 +135,9 @@ file_id file_id_of(host::descriptor fd)
 
 bool names_same_file(std::string_view a, std::string_view b)
 {
+    // A device is never the same file.
+    if (names_a_device(a) || names_a_device(b))
+        return false;
     HANDLE ha = open_to_look_at(a);
     HANDLE hb = open_to_look_at(b);
     const bool a_exists = ha != INVALID_HANDLE_VALUE;
@@ -173,7 +184,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs, file_id *id)
 {
     const std::wstring path = wide_name(typed);
-    if (is_read_only(path))
+    if (!names_a_device(typed) && is_read_only(path))
         return false;
     // Open without cutting: the file is looked at before anything is lost.
     HANDLE h = open_or_create_for_writing(path);
