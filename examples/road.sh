@@ -3,10 +3,16 @@
 # records to an image, the image to two byte lanes and back, to Intel HEX
 # and back, each step checked against the files shipped beside this script;
 # then the clean-up.
+#
+# KIT_BIN names the directory of the tools, KIT_WORK the one to run in.
+# For the Windows build, KIT_EXE=.exe and KIT_RUN the command that runs a
+# Windows program here (wine64, or the build's cmake/wine-run.sh).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 bin=$(cd "${KIT_BIN:-$here/../build/release/bin}" && pwd)
-work=$here/../build/example
+work=${KIT_WORK:-$here/../build/example}
+run=${KIT_RUN:-}
+exe=${KIT_EXE:-}
 rm -rf "$work"
 mkdir -p "$work"
 cd "$work"
@@ -17,8 +23,11 @@ cp "$here/DEMO.MOT" "$here/DEMO.HEX" .
 # carriage returns.
 step() {
     echo "\$ $*"
+    tool=$1
+    shift
     status=0
-    ROMKIT_CHARSET=UTF-8 "$bin/$@" >said 2>&1 || status=$?
+    # $run is a command with its own arguments, or nothing.
+    ROMKIT_CHARSET=UTF-8 $run "$bin/$tool$exe" "$@" >said 2>&1 || status=$?
     sed 's/\r\t\r[0-9A-F]*//g; s/\r//g' said
     rm -f said
     if [ "$status" -ne 0 ]; then
