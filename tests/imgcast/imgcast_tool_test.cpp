@@ -298,6 +298,8 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"input_is_a_directory", {"sub"}, cannot_open("sub")},
         refusal_case{"absolute_path_is_no_option", {"/no/such.bin"}, cannot_open("/no/such.bin")},
         refusal_case{"empty_input_name", {""}, cannot_open("")},
+        // Nothing expands a wildcard on the way, not even a C runtime.
+        refusal_case{"wildcard_is_a_name", {"*.bin"}, cannot_open("*.bin")},
         refusal_case{"input_name_of_any_length", {long_name}, cannot_open(long_name)},
         refusal_case{"output_in_missing_directory", {"one.bin", "nodir/out.hex"},
                      cannot_open("nodir/out.hex")},
