@@ -93,7 +93,9 @@ public:
     // than Shift-JIS, and verbatim parts as the host reads its names (as
     // they are on POSIX, from the ANSI code page on Windows); every other
     // call writes bytes as they are.  A Windows console is then written in
-    // UTF-16 through the console's own call.
+    // UTF-16 through the console's own call, all its bytes taken as UTF-8:
+    // what the tools write there through other calls (IMGCAST's records)
+    // is ASCII.
     void set_kit_text_utf8(bool on) { kit_text_utf8_ = on; }
     bool writes_kit_text_utf8() const { return kit_text_utf8_; }
     // Called before every print() and as the process ends; the progress
