@@ -2,8 +2,6 @@
 // each run's exact outcome (standard output, standard error, status, every
 // file left in the directory and its bytes), and for the large fill its
 // time.
-#include <sys/stat.h>
-
 #include <chrono>
 #include <filesystem>
 #include <ostream>
@@ -14,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_outputs.hpp"
+#include "host_only.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -36,6 +35,7 @@ struct hostile_case {
     std::string err;
     std::vector<file> outputs;  // with the inputs, all that the directory holds afterwards
     int within_ms = 0;          // 0: not timed
+    on_host host = on_host::every;
 };
 
 void PrintTo(const hostile_case &c, std::ostream *os) { *os << c.name; }
@@ -142,22 +142,28 @@ std::vector<hostile_case> cases()
         // ---- names, each derived from as typed ----
         {"name_with_spaces", RECFLAT_PATH, {}, {{"MY ROM.MOT", s1_1}}, {"MY ROM.MOT"}, 0, says_srec,
          recflat_banner + recflat_summary(16), {{"MY ROM.BIN", rec1}}},
+        // A line feed, or bytes the ANSI code page cannot read, make no
+        // Windows name: these are POSIX's.
         {"name_with_a_newline", RECFLAT_PATH, {}, {{"MY\nROM.MOT", s1_1}}, {"MY\nROM.MOT"}, 0, says_srec,
-         recflat_banner + recflat_summary(16), {{"MY\nROM.BIN", rec1}}},
+         recflat_banner + recflat_summary(16), {{"MY\nROM.BIN", rec1}}, 0, on_host::posix},
         // A name on standard error goes through the text mode like any text.
         {"missing_name_with_a_newline", RECFLAT_PATH, {}, {}, {"NO\nSUCH.MOT"}, 1, "",
-         recflat_banner + recflat_cannot_open("NO\nSUCH.MOT"), {}},
+         recflat_banner + recflat_cannot_open("NO\nSUCH.MOT"), {}, 0, on_host::posix},
         {"name_not_utf8_lanefork", LANEFORK_PATH, {}, {{not_utf8 + ".BIN", lanes}}, {not_utf8 + ".BIN"}, 0, "",
-         lanefork_err, {{not_utf8 + ".EVN", lane(lanes, 0)}, {not_utf8 + ".ODD", lane(lanes, 1)}}},
+         lanefork_err, {{not_utf8 + ".EVN", lane(lanes, 0)}, {not_utf8 + ".ODD", lane(lanes, 1)}}, 0, on_host::posix},
         {"name_not_utf8_laneknit", LANEKNIT_PATH, {},
          {{not_utf8 + ".EVN", lane(lanes, 0)}, {not_utf8 + ".ODD", lane(lanes, 1)}},
-         {not_utf8 + ".EVN", not_utf8 + ".ODD"}, 0, "", laneknit_err, {{not_utf8 + ".BIN", lanes}}},
+         {not_utf8 + ".EVN", not_utf8 + ".ODD"}, 0, "", laneknit_err, {{not_utf8 + ".BIN", lanes}}, 0, on_host::posix},
         {"names_with_a_newline_and_spaces_imgcast", IMGCAST_PATH, {}, {{"MY\nROM.BIN", lanes}},
-         {"MY\nROM.BIN", "MY ROM .HEX"}, 0, "", imgcast_err, {{"MY ROM .HEX", ihex_text(lanes)}}},
+         {"MY\nROM.BIN", "MY ROM .HEX"}, 0, "", imgcast_err, {{"MY ROM .HEX", ihex_text(lanes)}}, 0, on_host::posix},
+        // The test's own walk of the tree (std::filesystem) stops at
+        // MAX_PATH on Windows; the tools' long names there are the tool
+        // tests' (imgcast's names of any length).
         {"path_of_4000_bytes_recflat", RECFLAT_PATH, deep_dirs(), {{deep_stem + ".MOT", s1_1}}, {deep_stem + ".MOT"},
-         0, says_srec, recflat_banner + recflat_summary(16), {{deep_stem + ".BIN", rec1}}},
+         0, says_srec, recflat_banner + recflat_summary(16), {{deep_stem + ".BIN", rec1}}, 0, on_host::posix},
         {"path_of_4000_bytes_lanefork", LANEFORK_PATH, deep_dirs(), {{deep_stem + ".BIN", lanes}}, {deep_stem + ".BIN"},
-         0, "", lanefork_err, {{deep_stem + ".EVN", lane(lanes, 0)}, {deep_stem + ".ODD", lane(lanes, 1)}}},
+         0, "", lanefork_err, {{deep_stem + ".EVN", lane(lanes, 0)}, {deep_stem + ".ODD", lane(lanes, 1)}}, 0,
+         on_host::posix},
         // No file system takes a component of 4,000 bytes: the name comes
         // back whole in the message.
         {"name_of_4000_bytes", RECFLAT_PATH, {}, {}, {std::string(3996, 'n') + ".MOT"}, 1, "",
@@ -179,10 +185,11 @@ class hostile_input : public ::testing::TestWithParam<hostile_case> {};
 TEST_P(hostile_input, has_exactly_this_outcome)
 {
     const hostile_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
     temp_dir dir;
     std::set<std::string> want_tree;
     for (const std::string &d : c.dirs) {
-        ASSERT_EQ(mkdir((dir / d).c_str(), 0777), 0) << d.size();
+        ASSERT_TRUE(std::filesystem::create_directory(dir.path() / d)) << d.size();
         want_tree.insert(d);
     }
     for (const file &in : c.inputs) {
