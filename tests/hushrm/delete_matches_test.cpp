@@ -7,6 +7,7 @@
 #include <ostream>
 #include <string>
 
+#include "host_only.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -78,6 +79,9 @@ struct swap_case {
     const char *name;
     void (*between)(const temp_dir &dir);
     bool left;  // ROM.TMP still there after the deletion
+    // Symbolic links are POSIX's here: wine makes none that Windows would
+    // see as the reparse points it has instead.
+    kit::testing::on_host host = kit::testing::on_host::every;
 };
 
 void PrintTo(const swap_case &c, std::ostream *os)
@@ -89,6 +93,7 @@ class listed_then_swapped : public ::testing::TestWithParam<swap_case> {};
 
 TEST_P(listed_then_swapped, only_the_listed_file_is_deleted)
 {
+    KIT_ONLY_ON(GetParam().host);
     temp_dir dir;
     dir.write("ROM.TMP", "listed");
     dir.write("KEEP.BIN", "other");
@@ -117,19 +122,14 @@ INSTANTIATE_TEST_SUITE_P(
                       std::filesystem::remove(d.path() / "ROM.TMP");
                       std::filesystem::create_symlink(d.path() / "KEEP.BIN", d.path() / "ROM.TMP");
                   },
-                  true},
+                  true, kit::testing::on_host::posix},
         swap_case{"a_directory_in_its_place",
                   [](const temp_dir &d) {
                       std::filesystem::remove(d.path() / "ROM.TMP");
                       std::filesystem::create_directory(d.path() / "ROM.TMP");
                   },
                   true},
-        swap_case{"made_read_only",
-                  [](const temp_dir &d) {
-                      std::filesystem::permissions(d.path() / "ROM.TMP", std::filesystem::perms::owner_read |
-                                                                             std::filesystem::perms::group_read);
-                  },
-                  true},
+        swap_case{"made_read_only", [](const temp_dir &d) { kit::testing::make_read_only(d / "ROM.TMP"); }, true},
         swap_case{"already_gone", [](const temp_dir &d) { std::filesystem::remove(d.path() / "ROM.TMP"); },
                   false}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -270,28 +270,28 @@ std::string read_whole(const std::string &path)
     return all;
 }
 
-void remove_tree(const std::string &path)
+void remove_tree(const std::wstring &path)
 {
-    WIN32_FIND_DATAA e;
-    HANDLE find = FindFirstFileA((path + "\\*").c_str(), &e);
+    WIN32_FIND_DATAW e;
+    HANDLE find = FindFirstFileW((path + L"\\*").c_str(), &e);
     if (find != INVALID_HANDLE_VALUE) {
         do {
-            const std::string name = e.cFileName;
-            if (name == "." || name == "..")
+            const std::wstring name = e.cFileName;
+            if (name == L"." || name == L"..")
                 continue;
-            const std::string full = path + "\\" + name;
+            const std::wstring full = path + L"\\" + name;
             // Read-only fixtures too.
-            SetFileAttributesA(full.c_str(), FILE_ATTRIBUTE_NORMAL);
+            SetFileAttributesW(full.c_str(), FILE_ATTRIBUTE_NORMAL);
             if ((e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(e.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT))
                 remove_tree(full);
             else if (e.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
-                RemoveDirectoryA(full.c_str());
+                RemoveDirectoryW(full.c_str());
             else
-                DeleteFileA(full.c_str());
-        } while (FindNextFileA(find, &e));
+                DeleteFileW(full.c_str());
+        } while (FindNextFileW(find, &e));
         FindClose(find);
     }
-    RemoveDirectoryA(path.c_str());
+    RemoveDirectoryW(path.c_str());
 }
 
 // ---- the failing names ----
@@ -500,7 +500,7 @@ temp_dir::temp_dir()
 temp_dir::~temp_dir()
 {
     if (!child_of_this_process())
-        remove_tree(path_.string());
+        remove_tree(L"\\\\?\\" + wide_name(path_.string()));
 }
 
 std::string temp_dir::operator/(const std::string &name) const
@@ -520,7 +520,7 @@ std::string temp_dir::read(const std::string &name) const
 
 bool temp_dir::exists(const std::string &name) const
 {
-    return GetFileAttributesA((*this / name).c_str()) != INVALID_FILE_ATTRIBUTES;
+    return GetFileAttributesW(wide_name(*this / name).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 std::vector<std::string> temp_dir::names() const
