@@ -94,6 +94,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const bool letter = pattern.size() >= 2 &&
                         ((pattern[0] >= 'A' && pattern[0] <= 'Z') || (pattern[0] >= 'a' && pattern[0] <= 'z')) &&
                         pattern[1] == ':';
-    FUZZ_CHECK(hushrm::names_drive(pattern) == (letter || (sep == std::string::npos && colon != std::string::npos)));
+    FUZZ_CHECK(kit::names_drive(pattern) == (letter || (sep == std::string::npos && colon != std::string::npos)));
     return 0;
 }
