@@ -111,6 +111,18 @@ inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsi
     return decode_hex_portable(text, n, out, sum);
 }
 
+// The length of the line end at text[at] (LF or CR LF) in a line of size
+// bytes, 0 when something else stands there: the whole-line paths take a
+// record only when its line ends right behind it.
+inline std::size_t line_end_length(const char *text, std::size_t size, std::size_t at)
+{
+    if (text[at] == '\n')
+        return 1;
+    if (text[at] == '\r' && size > at + 1 && text[at + 1] == '\n')
+        return 2;
+    return 0;
+}
+
 }  // namespace recflat
 
 #endif

@@ -96,12 +96,8 @@ std::size_t decode_ihex_data_line(const char *text, std::size_t size, unsigned c
     const std::size_t record_end = data_column + 2 * (std::size_t{count} + 1);
     if (size <= record_end)
         return 0;
-    std::size_t line_end = 0;
-    if (text[record_end] == '\n')
-        line_end = 1;
-    else if (text[record_end] == '\r' && size > record_end + 1 && text[record_end + 1] == '\n')
-        line_end = 2;
-    else
+    const std::size_t line_end = line_end_length(text, size, record_end);
+    if (line_end == 0)
         return 0;
     const unsigned high = hex_pair_entry(text + 3);
     const unsigned low = hex_pair_entry(text + 5);

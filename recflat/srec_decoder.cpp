@@ -82,12 +82,8 @@ std::size_t decode_srec_data_line(const char *text, std::size_t size, unsigned c
     const std::size_t record_end = 4 + 2 * std::size_t{count};
     if (size <= record_end)
         return 0;
-    std::size_t line_end = 0;
-    if (text[record_end] == '\n')
-        line_end = 1;
-    else if (text[record_end] == '\r' && size > record_end + 1 && text[record_end + 1] == '\n')
-        line_end = 2;
-    else
+    const std::size_t line_end = line_end_length(text, size, record_end);
+    if (line_end == 0)
         return 0;
     // The address a pair at a time: a loop of at most four.
     unsigned seen = 0;
