@@ -12,6 +12,12 @@ bool same_file(const file_id &a, const file_id &b)
     return a.regular && b.regular && a.volume == b.volume && a.index == b.index;
 }
 
+void commit_outputs()
+{
+    if (!host::rename_outputs())
+        exit_with(text::write_error, 1);
+}
+
 void exit_cannot_open(std::string_view typed, std::string_view tail)
 {
     exit_with({verbatim(typed), tail}, 1);

@@ -43,11 +43,27 @@ file_id file_id_of(host::descriptor fd);
 // error.  False when the file cannot be opened.
 bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id = nullptr);
 
-// Opens the typed name for writing, cutting it to length 0; the stream ends
-// the process on a write error.  False when the file cannot be opened or
-// is the same regular file as one of inputs (then nothing is cut).
+// Opens the typed name for writing; the stream ends the process on a write
+// error.  False when the file cannot be opened or is the same regular file
+// as one of inputs; nothing is touched then.  A regular file, or a name
+// that does not exist yet, is written under a hidden temporary name in the
+// same directory and takes its own name only at commit_outputs(): a failed
+// run leaves no half-written file, and keeps the one it would have
+// replaced.  A symbolic link stays and its target is replaced; the replaced
+// file's permission bits are kept.  Devices, FIFOs and a file that a
+// standard stream is on are written directly, and so is an existing file
+// in a directory that takes no new one.
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
+
+// True when the typed name is the regular file or the pipe that standard
+// output is on (/dev/stdout, or the file of "> ROM.BIN").
+bool names_standard_output(std::string_view typed);
+
+// Every output opened takes its own name, once every stream on it is
+// closed: a run's last step before its summary.  A name that cannot be
+// taken ends the run with "write error", status 1.
+void commit_outputs();
 
 // True when two typed names name one regular file: the same file where
 // both exist, or the same name in the same directory where neither does

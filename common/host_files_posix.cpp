@@ -2,11 +2,13 @@
 #include "host_files.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
 #include "file_names.hpp"
 
@@ -30,10 +32,9 @@ int open_retrying(const char *path, int flags, mode_t perm = 0)
 // Read-only is the owner write bit, whatever kind of file it is, tested
 // before the open: root could write to it anyway, and opening a FIFO would
 // wait for a reader first.
-bool is_read_only(const std::string &path)
+bool is_read_only(const struct stat &st)
 {
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && (st.st_mode & S_IWUSR) == 0;
+    return (st.st_mode & S_IWUSR) == 0;
 }
 
 // The directory part of a host path, "." when there is none.
@@ -71,6 +72,14 @@ bool names_same_file(std::string_view a, std::string_view b)
            sa.st_ino == sb.st_ino;
 }
 
+bool names_standard_output(std::string_view typed)
+{
+    struct stat named, out;
+    return stat(host_path(typed).c_str(), &named) == 0 && fstat(1, &out) == 0 &&
+           (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode)) && named.st_dev == out.st_dev &&
+           named.st_ino == out.st_ino;
+}
+
 namespace {
 
 // A descriptor that passed its checks becomes the stream of a data file; one
@@ -101,23 +110,223 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
     return take_or_close(s, fd, refused, st, mode, id);
 }
 
+namespace {
+
+// ---- outputs under a temporary name until the run has finished well ----
+
+struct pending_output {
+    std::string temporary;  // hidden, beside target
+    std::string target;     // the name it takes
+};
+
+// Read by the signal handler: changed only with the signals blocked.
+std::vector<pending_output> pending;
+constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+bool handlers_installed = false;
+
+class signals_blocked {
+public:
+    signals_blocked()
+    {
+        sigset_t set;
+        sigemptyset(&set);
+        for (int sig : cleanup_signals)
+            sigaddset(&set, sig);
+        sigprocmask(SIG_BLOCK, &set, &old_);
+    }
+    ~signals_blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
+    signals_blocked(const signals_blocked &) = delete;
+    signals_blocked &operator=(const signals_blocked &) = delete;
+
+private:
+    sigset_t old_;
+};
+
+void remove_temporaries()
+{
+    for (const pending_output &p : pending)
+        unlink(p.temporary.c_str());
+}
+
+// A run stopped from outside leaves no temporary file, then dies of the
+// signal as it would have, so that a shell or make sees it.
+extern "C" void remove_temporaries_and_die(int sig)
+{
+    remove_temporaries();
+    signal(sig, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);
+    _exit(128 + sig);
+}
+
+void install_cleanup_handlers()
+{
+    if (handlers_installed)
+        return;
+    handlers_installed = true;
+    struct sigaction action = {};
+    action.sa_handler = remove_temporaries_and_die;
+    sigemptyset(&action.sa_mask);
+    for (int sig : cleanup_signals)
+        sigaddset(&action.sa_mask, sig);
+    for (int sig : cleanup_signals) {
+        struct sigaction old;
+        // A signal the parent ignores (nohup, a background job) stays ignored.
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
+            sigaction(sig, &action, nullptr);
+    }
+}
+
+// The file a chain of symbolic links ends at, so that the link stays a
+// link and its target is the file replaced.
+std::string follow_links(std::string path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        std::string target(256, '\0');
+        ssize_t n;
+        while ((n = readlink(path.c_str(), target.data(), target.size())) == static_cast<ssize_t>(target.size()))
+            target.resize(target.size() * 2);
+        if (n < 0)
+            return path;
+        target.resize(static_cast<std::size_t>(n));
+        const std::size_t sep = path.rfind('/');
+        path = target[0] == '/' || sep == std::string::npos ? target : path.substr(0, sep + 1) + target;
+    }
+    return path;
+}
+
+// ".<name>.<suffix>" in the directory of path.  The name is cut short so
+// that the temporary one stays within the host's limit for a component.
+constexpr std::size_t temporary_name_room = 200;
+
+std::string temporary_name(const std::string &path, unsigned attempt)
+{
+    const std::size_t sep = path.rfind('/');
+    const std::size_t base = sep == std::string::npos ? 0 : sep + 1;
+    std::string name = path.substr(0, base) + ".";
+    name.append(path, base, temporary_name_room);
+    name += '.';
+    unsigned long tag = static_cast<unsigned long>(getpid()) * 7919u + attempt;
+    for (int i = 0; i < 6; ++i, tag /= 36)
+        name += "0123456789abcdefghijklmnopqrstuvwxyz"[tag % 36];
+    return name;
+}
+
+// The temporary name is cut short to fit; a new name that is itself too
+// long for its directory must fail at the open, as it would without one.
+bool name_fits(const std::string &path)
+{
+    const std::size_t sep = path.rfind('/');
+    const std::size_t length = path.size() - (sep == std::string::npos ? 0 : sep + 1);
+    if (length <= temporary_name_room)
+        return true;
+    const long most = pathconf(sep == std::string::npos ? "." : sep == 0 ? "/" : path.substr(0, sep).c_str(), _PC_NAME_MAX);
+    return most < 0 || length <= static_cast<std::size_t>(most);
+}
+
+// A new hidden file beside target, registered for the commit; -1 where
+// the directory cannot take one.  A file it is to replace lends it its
+// permission bits, owner and group.
+int create_temporary(const std::string &target, const struct stat *replaced)
+{
+    signals_blocked blocked;
+    install_cleanup_handlers();
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::string name = temporary_name(target, attempt);
+        const int fd = open_retrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            return -1;
+        if (replaced) {
+            // The owner and group only where the process may set them.
+            const int owned = fchown(fd, replaced->st_uid, replaced->st_gid);
+            fchmod(fd, replaced->st_mode & (owned == 0 ? 07777 : 0777));
+        }
+        pending.push_back({std::move(name), target});
+        return fd;
+    }
+    return -1;
+}
+
+bool same_as_a_standard_stream(const struct stat &st)
+{
+    for (int fd = 1; fd <= 2; ++fd) {
+        struct stat s;
+        if (fstat(fd, &s) == 0 && s.st_dev == st.st_dev && s.st_ino == st.st_ino)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs, file_id *id)
 {
     std::string path = host_path(typed);
-    if (is_read_only(path))
+    struct stat st;
+    bool exists = stat(path.c_str(), &st) == 0;
+    // Only the name of a regular file, or of none yet, is followed: the
+    // links of /dev/stdout to a pipe name no file.
+    if (!exists || S_ISREG(st.st_mode)) {
+        path = follow_links(std::move(path));
+        exists = stat(path.c_str(), &st) == 0;
+    }
+    if (exists) {
+        if (S_ISDIR(st.st_mode) || is_read_only(st))
+            return false;
+        for (const file_id &in : inputs)
+            if (same_file(in, id_of(st)))
+                return false;
+    }
+    if (!exists && !name_fits(path))
         return false;
-    // Open without cutting: the file is looked at before anything is lost.
-    int fd = open_retrying(path.c_str(), O_WRONLY | O_CREAT, 0666);
+    int fd = -1;
+    // A device or FIFO is written as it is, and so is a file that a
+    // standard stream is on: replacing it would leave that stream on the
+    // old file.
+    const bool direct = exists && (!S_ISREG(st.st_mode) || same_as_a_standard_stream(st));
+    if (!direct)
+        fd = create_temporary(path, exists ? &st : nullptr);
+    // Where the directory takes no new file, the file is written in place.
+    if (fd < 0 && exists)
+        fd = open_retrying(path.c_str(), S_ISREG(st.st_mode) ? O_WRONLY | O_TRUNC : O_WRONLY);
     if (fd < 0)
         return false;
-    struct stat st;
-    bool refused = fstat(fd, &st) != 0 || S_ISDIR(st.st_mode) || (st.st_mode & S_IWUSR) == 0;
-    for (const file_id &in : inputs)
-        refused = refused || same_file(in, id_of(st));
-    if (!refused && S_ISREG(st.st_mode) && ftruncate(fd, 0) != 0)
-        refused = true;
-    return take_or_close(s, fd, refused, st, mode, id);
+    struct stat opened;
+    if (fstat(fd, &opened) != 0)
+        opened = st;
+    if (id)
+        *id = id_of(exists ? st : opened);
+    s.attach(fd, mode);
+    s.exit_on_fault();
+    return true;
 }
+
+namespace host {
+
+bool rename_outputs()
+{
+    signals_blocked blocked;
+    while (!pending.empty()) {
+        if (rename(pending.front().temporary.c_str(), pending.front().target.c_str()) != 0)
+            return false;
+        pending.erase(pending.begin());
+    }
+    return true;
+}
+
+void remove_outputs()
+{
+    signals_blocked blocked;
+    remove_temporaries();
+    pending.clear();
+}
+
+}  // namespace host
 
 }  // namespace kit

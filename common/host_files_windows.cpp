@@ -10,6 +10,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "file_names.hpp"
 #include "host_names_windows.hpp"
@@ -49,14 +50,6 @@ bool names_a_device(std::string_view typed)
 {
     return typed.size() > 4 && (typed[0] == '\\' || typed[0] == '/') && (typed[1] == '\\' || typed[1] == '/') &&
            typed[2] == '.' && (typed[3] == '\\' || typed[3] == '/');
-}
-
-// Read-only is the attribute, tested before the open: whoever could write
-// to the file anyway (an administrator, wine's root) must not.
-bool is_read_only(const std::wstring &path)
-{
-    DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
 }
 
 // Opens what exists (a device or pipe as it is), else creates a new file;
@@ -170,6 +163,18 @@ bool names_same_file(std::string_view a, std::string_view b)
     return same;
 }
 
+bool names_standard_output(std::string_view typed)
+{
+    if (names_a_device(typed))
+        return false;
+    HANDLE look = open_to_look_at(typed);
+    if (look == INVALID_HANDLE_VALUE)
+        return false;
+    const file_id named = id_of(look);
+    CloseHandle(look);
+    return same_file(named, id_of(GetStdHandle(STD_OUTPUT_HANDLE)));
+}
+
 bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
 {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
@@ -180,23 +185,173 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
     return take_or_close(s, h, has_attribute(h, FILE_ATTRIBUTE_DIRECTORY), mode, id);
 }
 
+namespace {
+
+// ---- outputs under a temporary name until the run has finished well ----
+
+struct pending_output {
+    std::wstring temporary;  // hidden, beside target
+    std::wstring target;     // the name it takes
+    DWORD attributes;        // what the target is to have
+};
+
+// Shared with the console's control handler, which runs on a thread of
+// its own.
+std::vector<pending_output> pending;
+CRITICAL_SECTION pending_lock;
+bool handler_installed = false;
+
+class pending_locked {
+public:
+    pending_locked() { EnterCriticalSection(&pending_lock); }
+    ~pending_locked() { LeaveCriticalSection(&pending_lock); }
+    pending_locked(const pending_locked &) = delete;
+    pending_locked &operator=(const pending_locked &) = delete;
+};
+
+void remove_temporaries()
+{
+    // Opened with FILE_SHARE_DELETE, a file still open goes as the process
+    // closes its handles.
+    for (const pending_output &p : pending)
+        DeleteFileW(p.temporary.c_str());
+}
+
+// Ctrl-C and Ctrl-Break leave no temporary file; the default handler then
+// ends the process as it would have.
+BOOL WINAPI remove_temporaries_on_break(DWORD event)
+{
+    if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        EnterCriticalSection(&pending_lock);
+        remove_temporaries();
+        pending.clear();
+        LeaveCriticalSection(&pending_lock);
+    }
+    return FALSE;
+}
+
+void install_break_handler()
+{
+    if (handler_installed)
+        return;
+    handler_installed = true;
+    InitializeCriticalSection(&pending_lock);
+    SetConsoleCtrlHandler(remove_temporaries_on_break, TRUE);
+}
+
+// ".<name>.<suffix>" in the directory of typed, as the host reads names.
+std::string temporary_name(std::string_view typed, unsigned attempt)
+{
+    constexpr std::size_t name_room = 200;
+    const split_name parts = split(typed);
+    std::string name = parts.directory == "." ? std::string() : parts.directory;
+    name += '.';
+    name.append(parts.last, 0, name_room);
+    name += '.';
+    unsigned long tag = GetCurrentProcessId() * 7919ul + attempt;
+    for (int i = 0; i < 6; ++i, tag /= 36)
+        name += "0123456789abcdefghijklmnopqrstuvwxyz"[tag % 36];
+    return name;
+}
+
+// A new hidden file beside the target, registered for the commit;
+// INVALID_HANDLE_VALUE where the directory cannot take one.
+HANDLE create_temporary(std::string_view typed, const std::wstring &target, DWORD attributes)
+{
+    install_break_handler();
+    for (unsigned attempt = 0; attempt < 100; ++attempt) {
+        std::wstring name = wide_name(temporary_name(typed, attempt));
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_HIDDEN, nullptr);
+        if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
+            continue;
+        if (h == INVALID_HANDLE_VALUE)
+            return h;
+        pending_locked locked;
+        pending.push_back({std::move(name), target, attributes});
+        return h;
+    }
+    return INVALID_HANDLE_VALUE;
+}
+
+bool same_as_a_standard_stream(const file_id &id)
+{
+    return same_file(id, id_of(GetStdHandle(STD_OUTPUT_HANDLE))) ||
+           same_file(id, id_of(GetStdHandle(STD_ERROR_HANDLE)));
+}
+
+}  // namespace
+
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs, file_id *id)
 {
     const std::wstring path = wide_name(typed);
-    if (!names_a_device(typed) && is_read_only(path))
+    const bool device = names_a_device(typed);
+    const DWORD attributes = device ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
+    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
+    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return false;
-    // Open without cutting: the file is looked at before anything is lost.
-    HANDLE h = open_or_create_for_writing(path);
+    file_id existing;
+    if (exists) {
+        HANDLE look = open_to_look_at(typed);
+        if (look != INVALID_HANDLE_VALUE) {
+            existing = id_of(look);
+            CloseHandle(look);
+        }
+        for (const file_id &in : inputs)
+            if (same_file(in, existing))
+                return false;
+    }
+    HANDLE h = INVALID_HANDLE_VALUE;
+    // A device, pipe or console is written as it is, and so is a file that
+    // a standard stream is on.
+    const bool direct = device || (exists && (!existing.regular || same_as_a_standard_stream(existing)));
+    if (!direct)
+        h = create_temporary(typed, path, exists ? attributes : FILE_ATTRIBUTE_NORMAL);
+    // Where the directory takes no new file, the file is written in place.
+    if (h == INVALID_HANDLE_VALUE && (direct || exists)) {
+        h = open_or_create_for_writing(path);
+        if (h != INVALID_HANDLE_VALUE && id_of(h).regular && !SetEndOfFile(h)) {
+            CloseHandle(h);
+            h = INVALID_HANDLE_VALUE;
+        }
+    }
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    const file_id opened = id_of(h);
-    bool refused = has_attribute(h, FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY);
-    for (const file_id &in : inputs)
-        refused = refused || same_file(in, opened);
-    if (!refused && opened.regular && !SetEndOfFile(h))
-        refused = true;
-    return take_or_close(s, h, refused, mode, id);
+    if (id)
+        *id = exists ? existing : id_of(h);
+    s.attach(reinterpret_cast<host::descriptor>(h), mode);
+    s.exit_on_fault();
+    return true;
 }
+
+namespace host {
+
+bool rename_outputs()
+{
+    if (!handler_installed)
+        return true;
+    pending_locked locked;
+    while (!pending.empty()) {
+        const pending_output &p = pending.front();
+        // The temporary file's hidden attribute is not the output's.
+        SetFileAttributesW(p.temporary.c_str(), p.attributes);
+        if (!MoveFileExW(p.temporary.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING))
+            return false;
+        pending.erase(pending.begin());
+    }
+    return true;
+}
+
+void remove_outputs()
+{
+    if (!handler_installed)
+        return;
+    pending_locked locked;
+    remove_temporaries();
+    pending.clear();
+}
+
+}  // namespace host
 
 }  // namespace kit

@@ -539,6 +539,8 @@ void flush_all_streams()
 void exit_process(int status)
 {
     flush_all_streams();
+    // What a finished run has committed is gone from the list.
+    host::remove_outputs();
     host::end_process(status);
 }
 

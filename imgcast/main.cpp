@@ -23,7 +23,7 @@ constexpr std::string_view option_prefixes = "/-";
 // The named file, or standard output.  Standard output then carries the
 // records: a full disk must not pass for success, nor may the records go
 // into the input they are made of ("imgcast ROM.BIN >> ROM.BIN" would feed
-// on itself).
+// on itself) or nowhere.
 kit::stream &open_records(const char *name, const kit::file_id &input_id)
 {
     if (name) {
@@ -31,7 +31,9 @@ kit::stream &open_records(const char *name, const kit::file_id &input_id)
         return output_file;
     }
     kit::std_out.exit_on_fault();
-    if (kit::same_file(kit::file_id_of(kit::std_out.fd()), input_id))
+    // Records on the null device that stands in for a closed standard
+    // output would be lost while the run reports success.
+    if (kit::host::started_without(1) || kit::same_file(kit::file_id_of(kit::std_out.fd()), input_id))
         kit::exit_with(kit::text::write_error, 1);
     return kit::std_out;
 }
@@ -64,6 +66,7 @@ int main(int argc, char **argv)
 
     input.close();
     out.close();
+    kit::commit_outputs();
     print_summary(start, records.bytes_taken());
     kit::exit_process(0);
 }

@@ -48,6 +48,7 @@ int main(int argc, char **argv)
     input.close();
     even_file.close();
     odd_file.close();
+    kit::commit_outputs();
     kit::print_size(msg::even_size_head, counts.even, 4);
     kit::print_size(msg::odd_size_head, counts.odd, 4);
     kit::exit_process(0);

@@ -43,6 +43,7 @@ int main(int argc, char **argv)
     even_file.close();
     odd_file.close();
     output.close();
+    kit::commit_outputs();
     kit::print_size(msg::size_head, pairs, 1);
     kit::exit_process(0);
 }

@@ -7,16 +7,11 @@
 
 namespace recflat {
 
-namespace {
-
-constexpr int detection_lines = 10;
-
-}  // namespace
-
 char detect_format(kit::stream &in)
 {
     char line[line_buffer_size];
-    for (int i = 0; i < detection_lines && in.read_line(line, sizeof line) > 0; ++i) {
+    // However many lines (comments, a banner) stand before the first record.
+    while (in.read_line(line, sizeof line) > 0) {
         if (kit::is_hex_digit(line[1]) && kit::is_hex_digit(line[2]))
             return line[0] == 'S' || line[0] == ':' ? line[0] : 0;
     }

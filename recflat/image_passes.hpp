@@ -19,8 +19,8 @@ namespace recflat {
 // every one is read whole.
 inline constexpr std::size_t line_buffer_size = 1024;
 
-// The format mark of the first of up to ten lines whose second and third
-// characters are hex digits: 'S', ':' or 0 for none.  Leaves the input
+// The format mark of the first line whose second and third characters are
+// hex digits: 'S', ':' or 0 for none.  Leaves the input
 // where it stopped.
 char detect_format(kit::stream &in);
 

@@ -5,6 +5,7 @@
 
 #include "arguments.hpp"
 #include "console_texts.hpp"
+#include "file_names.hpp"
 #include "host_files.hpp"
 #include "image_passes.hpp"
 #include "messages.hpp"
@@ -19,12 +20,15 @@ kit::stream output;
 
 constexpr std::string_view option_prefixes = "/-;";
 
-void report_format(char mark)
+// The format line goes to standard error where the image itself goes to
+// standard output's file or pipe, so that the image stays alone there.
+void report_format(char mark, std::string_view output_name)
 {
     std::string_view text = mark == 'S'   ? msg::format_srec
                             : mark == ':' ? msg::format_ihex
                                           : msg::format_unknown;
-    kit::std_out.print({text});
+    kit::stream &console = kit::names_standard_output(output_name) ? kit::std_err : kit::std_out;
+    console.print({text});
 }
 
 }  // namespace
@@ -42,10 +46,10 @@ int main(int argc, char **argv)
 
     const char mark = recflat::detect_format(input);
     input.rewind();
-    report_format(mark);
+    const char *given_output = kit::file_argument(argc, argv, 1, option_prefixes);
+    report_format(mark, given_output ? std::string(given_output) : kit::derived_name(input_name, ".BIN"));
 
-    const std::string output_name = kit::output_name_or_exit(kit::file_argument(argc, argv, 1, option_prefixes),
-                                                             input_name, ".BIN", msg::cannot_open_tail);
+    const std::string output_name = kit::output_name_or_exit(given_output, input_name, ".BIN", msg::cannot_open_tail);
     kit::open_output_or_exit(output, output_name, kit::stream_mode::binary, {input_id}, nullptr,
                              msg::cannot_open_tail);
 
@@ -56,10 +60,15 @@ int main(int argc, char **argv)
         // The bias moves the image's start below the first record; 32-bit, wrapping.
         const std::uint32_t start = static_cast<std::uint32_t>(*first) - static_cast<std::uint32_t>(bias);
         size = recflat::write_image(records, output, start);
+    } else if (mark == 0) {
+        // Not a hex file at all (a C source, a binary given by mistake):
+        // an empty image would pass for a conversion.
+        kit::exit_process(1);
     }
 
     input.close();
     output.close();
+    kit::commit_outputs();
     kit::print_size(msg::size_head, size, 4);
     kit::exit_process(0);
 }

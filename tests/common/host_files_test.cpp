@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "run_tool.hpp"
 #include "stream_helpers.hpp"
@@ -107,10 +108,22 @@ TEST(open_output, refuses_the_same_file_as_an_input)
 
     stream out;
     ASSERT_TRUE(kit::open_output(out, dir / "ROM.BIN", stream_mode::binary, {other_id}));
-    EXPECT_EQ(size_of(dir / "ROM.BIN"), 0);
+    out.close();
+    kit::host::remove_outputs();
+    EXPECT_EQ(dir.read("ROM.BIN"), "image");
 }
 
-TEST(open_output, cuts_or_creates_a_regular_file)
+// The names in dir but the hidden ones a run writes under.
+std::vector<std::string> visible_names(const temp_dir &dir)
+{
+    std::vector<std::string> names;
+    for (const std::string &name : dir.names())
+        if (name[0] != '.')
+            names.push_back(name);
+    return names;
+}
+
+TEST(open_output, replaces_a_regular_file_only_when_committed)
 {
     temp_dir dir;
     std::filesystem::create_directory(dir.path() / "sub");
@@ -120,15 +133,36 @@ TEST(open_output, cuts_or_creates_a_regular_file)
     std::string typed = dir.path().string() + "\\sub\\OLD.BIN";
     ASSERT_TRUE(kit::open_output(s, typed, stream_mode::text, {}, &id));
     EXPECT_TRUE(id.regular);
-    EXPECT_EQ(size_of(dir / "sub/OLD.BIN"), 0);
     s.write("new\n");
     s.close();
-    EXPECT_EQ(dir.read("sub/OLD.BIN"), "new\r\n");
+    EXPECT_EQ(dir.read("sub/OLD.BIN"), "a longer old content");
 
     stream fresh;
     ASSERT_TRUE(kit::open_output(fresh, dir / "NEW.BIN", stream_mode::binary));
     fresh.close();
+    EXPECT_FALSE(dir.exists("NEW.BIN"));
+
+    ASSERT_TRUE(kit::host::rename_outputs());
+    EXPECT_EQ(dir.read("sub/OLD.BIN"), "new\r\n");
     EXPECT_EQ(dir.read("NEW.BIN"), "");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"NEW.BIN", "sub"}));
+}
+
+TEST(open_output, removed_outputs_leave_the_directory_as_it_was)
+{
+    temp_dir dir;
+    dir.write("OLD.BIN", "old");
+    stream a, b;
+    ASSERT_TRUE(kit::open_output(a, dir / "OLD.BIN", stream_mode::binary));
+    ASSERT_TRUE(kit::open_output(b, dir / "NEW.BIN", stream_mode::binary));
+    a.write("replacement");
+    a.flush();
+    EXPECT_EQ(visible_names(dir), std::vector<std::string>{"OLD.BIN"});
+    kit::host::remove_outputs();
+    a.close();
+    b.close();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OLD.BIN"});
+    EXPECT_EQ(dir.read("OLD.BIN"), "old");
 }
 
 TEST(open_output, opens_a_device_as_a_device)

@@ -94,35 +94,36 @@ std::vector<hostile_case> cases()
     const std::string ten_mb(10'000'000, 'F');
     return {
         // ---- contents, through recflat ----
-        {"binary_garbage", RECFLAT_PATH, {}, {{"IN.HEX", garbage(true)}}, {"IN.HEX"}, 0, says_unknown,
-         recflat_banner + recflat_summary(0), {{"IN.BIN", ""}}},
+        // Not a hex file at all: nothing to convert, nothing made.
+        {"binary_garbage", RECFLAT_PATH, {}, {{"IN.HEX", garbage(true)}}, {"IN.HEX"}, 1, says_unknown,
+         recflat_banner, {}},
         {"binary_garbage_after_a_record", RECFLAT_PATH, {}, {{"IN.MOT", s1_1 + garbage(false)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(16), {{"IN.BIN", rec1}}},
         // A line ends at its NUL for the decoder, and so does its quote.
         {"nul_inside_an_s_record", RECFLAT_PATH, {}, {{"IN.MOT", s1_1 + s1_2.substr(0, 10) + '\0' + s1_2.substr(11)}},
          {"IN.MOT"}, 1, says_srec, recflat_banner + "checksum error = \"" + s1_2.substr(0, 10) + "\"\r\n",
-         {{"IN.BIN", rec1}}},
+         {}},
         {"nul_inside_an_intel_record", RECFLAT_PATH, {}, {{"IN.HEX", ihex_1 + ":10001000" + '\0' + "00\n"}},
-         {"IN.HEX"}, 1, says_ihex, recflat_banner + "data error = \":10001000\"\r\n", {{"IN.BIN", rec1}}},
+         {"IN.HEX"}, 1, says_ihex, recflat_banner + "data error = \":10001000\"\r\n", {}},
         // Read in pieces of 1023 bytes, each taken as a line.
         {"ten_mb_line_of_hex_digits", RECFLAT_PATH, {}, {{"IN.MOT", "S1" + ten_mb}}, {"IN.MOT"}, 1, says_srec,
-         recflat_banner + "checksum error = \"S1" + ten_mb.substr(0, 1021) + "\"\r\n", {{"IN.BIN", ""}}},
+         recflat_banner + "checksum error = \"S1" + ten_mb.substr(0, 1021) + "\"\r\n", {}},
         {"ten_mb_line_after_a_record", RECFLAT_PATH, {}, {{"IN.MOT", without_lf(s1_1) + std::string(10'000'000, 'x')}},
          {"IN.MOT"}, 0, says_srec, recflat_banner + recflat_summary(16), {{"IN.BIN", rec1}}},
         {"ctrl_z_between_records", RECFLAT_PATH, {}, {{"IN.MOT", s1_1 + "\x1A" + s1_2}}, {"IN.MOT"}, 0, says_srec,
          recflat_banner + recflat_summary(16), {{"IN.BIN", rec1}}},
         {"ctrl_z_inside_a_record", RECFLAT_PATH, {}, {{"IN.MOT", s1_1 + s1_2.substr(0, 10) + "\x1A" + s1_2.substr(10)}},
          {"IN.MOT"}, 1, says_srec, recflat_banner + "checksum error = \"" + s1_2.substr(0, 10) + "\"\r\n",
-         {{"IN.BIN", rec1}}},
+         {}},
         // A lone CR ends no line: the three records are one line, and what
         // follows the first record's checksum is not read.
         {"cr_only_line_ends", RECFLAT_PATH, {},
          {{"IN.MOT", without_lf(s1_1) + "\r" + without_lf(s1_2) + "\r" + without_lf(s1_3) + "\r"}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(16), {{"IN.BIN", rec1}}},
         {"count_overruns_an_s_record", RECFLAT_PATH, {}, {{"IN.MOT", s1_1 + "S1FF0000AABB\n"}}, {"IN.MOT"}, 1,
-         says_srec, recflat_banner + "checksum error = \"S1FF0000AABB\r\n\"\r\n", {{"IN.BIN", rec1}}},
+         says_srec, recflat_banner + "checksum error = \"S1FF0000AABB\r\n\"\r\n", {}},
         {"count_overruns_an_intel_record", RECFLAT_PATH, {}, {{"IN.HEX", ihex_1 + ":FF000000AA\n"}}, {"IN.HEX"}, 1,
-         says_ihex, recflat_banner + "data error = \":FF000000AA\r\n\"\r\n", {{"IN.BIN", rec1}}},
+         says_ihex, recflat_banner + "data error = \":FF000000AA\r\n\"\r\n", {}},
         // Addresses compare as signed 32-bit values.
         {"s3_top_bit_set_with_a_gap", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0x80000000u, rec1) + srec_line(3, 0x80000020u, rec2)}}, {"IN.MOT"}, 0,

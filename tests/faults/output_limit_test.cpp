@@ -2,9 +2,10 @@
 // so that a write fails with EFBIG at a chosen byte: around the 512-byte
 // records of the old disk and the 64 KiB stream buffers, and at the end.
 // The run must say "write error" after exactly the displays drawn before
-// the write-out that failed, exit 1 without a summary, and leave in each
-// output the first bytes of the right one, as many as the limit let
-// through.  An output that just fits is no error.
+// the write-out that failed, exit 1 without a summary, and leave every
+// output file as it was before the run (standard output keeps the first
+// bytes of the records, as many as the limit let through).  An output that
+// just fits is no error.
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_outputs.hpp"
+#include "old_outputs.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -151,6 +153,11 @@ TEST_P(output_limit, fails_with_exactly_the_bytes_it_could_write)
     temp_dir dir;
     for (const output_file &in : c.inputs)
         dir.write(in.name, in.bytes);
+    std::vector<std::string> old_outputs;
+    if (!c.records_on_stdout)
+        for (const output_file &out : c.outputs)
+            old_outputs.push_back(out.name);
+    write_old_outputs(dir, old_outputs);
     run_options opts;
     opts.file_size_limit = n;
     if (c.records_on_stdout)
@@ -165,11 +172,17 @@ TEST_P(output_limit, fails_with_exactly_the_bytes_it_could_write)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.banner + displays_through(c.displays, c.last_display(n)) + write_error);
     }
-    for (const output_file &out : c.outputs) {
-        SCOPED_TRACE(out.name);
-        const std::string got = dir.read(out.name);
-        EXPECT_EQ(got.size(), std::min<std::uint64_t>(n, out.bytes.size()));
-        EXPECT_TRUE(got == out.bytes.substr(0, got.size())) << "not the first bytes of the right output";
+    if (n >= full || c.records_on_stdout) {
+        // Standard output keeps what got through.
+        for (const output_file &out : c.outputs) {
+            SCOPED_TRACE(out.name);
+            const std::string got = dir.read(out.name);
+            EXPECT_EQ(got.size(), std::min<std::uint64_t>(n, out.bytes.size()));
+            EXPECT_TRUE(got == out.bytes.substr(0, got.size())) << "not the first bytes of the right output";
+        }
+        expect_no_temporary_files(dir);
+    } else {
+        expect_old_outputs(dir, old_outputs);
     }
 }
 

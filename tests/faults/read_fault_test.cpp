@@ -1,6 +1,5 @@
 // A read error on each input of each converter: "read error", status 1, no
-// summary, and outputs that hold exactly what was made of the bytes read
-// before it.  /proc/self/mem fails at its first read; a preloaded read()
+// summary, and every output file as it was before the run.  /proc/self/mem fails at its first read; a preloaded read()
 // (failing_read.cpp) fails a named file after a chosen number of bytes, to
 // reach the positions inside the data: in each of recflat's two passes, in
 // the middle of a record line, of a 256-byte chunk, of a lane, across the
@@ -18,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "expected_outputs.hpp"
+#include "old_outputs.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -32,25 +32,19 @@ struct file {
 struct expected_run {
     std::string out;
     std::string err;
-    std::vector<std::pair<std::string, std::optional<std::string>>> files;  // nullopt: must not exist
+    std::vector<std::string> outputs;  // files of an earlier run that must stay as they were
 };
 
-void expect_run(const temp_dir &dir, const tool_result &r, const expected_run &want)
+// Runs with a file of each output's name from an earlier run.
+void expect_run(const temp_dir &dir, const std::string &exe, const std::vector<std::string> &args,
+                const run_options &opts, const expected_run &want)
 {
+    write_old_outputs(dir, want.outputs);
+    const tool_result r = dir.run(exe, args, opts);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, want.out);
     EXPECT_EQ(r.err, want.err);
-    for (const auto &[name, bytes] : want.files) {
-        SCOPED_TRACE(name);
-        if (!bytes) {
-            EXPECT_FALSE(dir.exists(name));
-            continue;
-        }
-        ASSERT_TRUE(dir.exists(name));
-        const std::string got = dir.read(name);
-        EXPECT_EQ(got.size(), bytes->size());
-        EXPECT_TRUE(got == *bytes);
-    }
+    expect_old_outputs(dir, want.outputs);
 }
 
 // ---- /proc/self/mem: readable, but every read fails ----
@@ -72,7 +66,7 @@ TEST_P(unreadable_input, is_a_read_error)
     temp_dir dir;
     dir.write("IN.EVN", random_bytes(1000, 1));
     dir.write("IN.ODD", random_bytes(1000, 2));
-    expect_run(dir, dir.run(c.exe, c.args), c.want);
+    expect_run(dir, c.exe, c.args, {}, c.want);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -80,17 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // Format detection reads first: nothing is said, nothing created.
         mem_case{"recflat", RECFLAT_PATH, {"/proc/self/mem", "OUT.BIN"},
-                 {"", "RECFLAT Version 1.4\r\n" + read_error, {{"OUT.BIN", std::nullopt}}}},
+                 {"", "RECFLAT Version 1.4\r\n" + read_error, {"OUT.BIN"}}},
         mem_case{"imgcast", IMGCAST_PATH, {"/proc/self/mem", "OUT.HEX"},
-                 {"", "IMGCAST Version 1.2\r\n" + read_error, {{"OUT.HEX", ""}}}},
+                 {"", "IMGCAST Version 1.2\r\n" + read_error, {"OUT.HEX"}}},
         mem_case{"imgcast_stdout", IMGCAST_PATH, {"/proc/self/mem"}, {"", "IMGCAST Version 1.2\r\n" + read_error, {}}},
         // Pass 0 shows its display before it reads.
         mem_case{"lanefork", LANEFORK_PATH, {"/proc/self/mem", "E", "O"},
-                 {"", "LANEFORK Version 1.2\r\n" + progress_text(0) + read_error, {{"E", ""}, {"O", ""}}}},
+                 {"", "LANEFORK Version 1.2\r\n" + progress_text(0) + read_error, {"E", "O"}}},
         mem_case{"laneknit_even", LANEKNIT_PATH, {"/proc/self/mem", "IN.ODD", "OUT"},
-                 {"", "LANEKNIT Version 1.2\r\n" + progress_text(0) + read_error, {{"OUT", ""}}}},
+                 {"", "LANEKNIT Version 1.2\r\n" + progress_text(0) + read_error, {"OUT"}}},
         mem_case{"laneknit_odd", LANEKNIT_PATH, {"IN.EVN", "/proc/self/mem", "OUT"},
-                 {"", "LANEKNIT Version 1.2\r\n" + progress_text(0) + read_error, {{"OUT", ""}}}}),
+                 {"", "LANEKNIT Version 1.2\r\n" + progress_text(0) + read_error, {"OUT"}}}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- a read() that fails after a number of bytes ----
@@ -121,13 +115,12 @@ expected_run recflat_after(std::uint64_t after)
 {
     const std::string banner = "RECFLAT Version 1.4\r\n";
     if (after < s2_line)  // the first line is not whole: detection fails
-        return {"", banner + read_error, {{"OUT.BIN", std::nullopt}}};
+        return {"", banner + read_error, {"OUT.BIN"}};
     if (after < 2 * recflat_fill)  // pass 1 fails, or pass 2 at its first read
-        return {says_srec, banner + read_error, {{"OUT.BIN", ""}}};
+        return {says_srec, banner + read_error, {"OUT.BIN"}};
     const std::uint64_t lines = (after - 2 * recflat_fill) / s2_line;
-    const std::string image = recflat_image.substr(0, 16 * lines);
-    return {says_srec, banner + displays_through(steps(0x1000, 0x1000, image.size()), UINT64_MAX) + read_error,
-            {{"OUT.BIN", image}}};
+    return {says_srec, banner + displays_through(steps(0x1000, 0x1000, 16 * lines), UINT64_MAX) + read_error,
+            {"OUT.BIN"}};
 }
 
 // imgcast formats 256 bytes at a time after their display; a chunk cut by
@@ -137,13 +130,13 @@ const std::string imgcast_input = random_bytes(300 * 256 + 77, 22);
 expected_run imgcast_after(std::uint64_t after, bool to_stdout)
 {
     const std::uint64_t chunks = after / 256;
-    const std::string text = ihex_text(imgcast_input.substr(0, 256 * chunks), false);
     std::string err = "IMGCAST Version 1.2\r\n";
     for (std::uint64_t c = 0; c < chunks; ++c)
         err += progress_text(static_cast<std::uint32_t>(0x100 * c));
+    // Standard output keeps what was written to it.
     if (to_stdout)
-        return {text, err + read_error, {}};
-    return {"", err + read_error, {{"OUT.HEX", text}}};
+        return {ihex_text(imgcast_input.substr(0, 256 * chunks), false), err + read_error, {}};
+    return {"", err + read_error, {"OUT.HEX"}};
 }
 
 // lanefork shows pass p (every 256th) before it reads byte 2p.
@@ -151,9 +144,8 @@ const std::string lanefork_input = random_bytes(150001, 23);
 
 expected_run lanefork_after(std::uint64_t after)
 {
-    const std::string read = lanefork_input.substr(0, after);
     return {"", "LANEFORK Version 1.2\r\n" + displays_through(steps(0, 0x100, after / 2), UINT64_MAX) + read_error,
-            {{"IN.EVN", lane(read, 0)}, {"IN.ODD", lane(read, 1)}}};
+            {"IN.EVN", "IN.ODD"}};
 }
 
 // laneknit shows pass p before it reads byte p of each lane.
@@ -164,7 +156,7 @@ expected_run laneknit_after(std::uint64_t after)
 {
     return {"",
             "LANEKNIT Version 1.2\r\n" + displays_through(steps(0, 0x100, after), UINT64_MAX) + read_error,
-            {{"OUT.BIN", knit(laneknit_even.substr(0, after), laneknit_odd.substr(0, after))}}};
+            {"OUT.BIN"}};
 }
 
 const std::vector<converter> &converters()
@@ -219,7 +211,7 @@ TEST_P(failing_read, leaves_what_the_bytes_before_it_made)
     run_options opts;
     opts.env = {"LD_PRELOAD=" + std::string(FAILING_READ_PRELOAD), "KIT_FAIL_READ_FILE=" + (dir / c.failing),
                 "KIT_FAIL_READ_AFTER=" + std::to_string(after)};
-    expect_run(dir, dir.run(c.exe, c.args, opts), c.expect(after));
+    expect_run(dir, c.exe, c.args, opts, c.expect(after));
 }
 
 INSTANTIATE_TEST_SUITE_P(converters, failing_read, ::testing::ValuesIn(runs()), [](const auto &info) {

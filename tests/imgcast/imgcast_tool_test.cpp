@@ -11,6 +11,7 @@
 
 #include "expect_text.hpp"
 #include "record_lines.hpp"
+#include "old_outputs.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -363,11 +364,12 @@ TEST(imgcast_tool, full_output_in_the_middle_of_a_large_input)
     }
 }
 
-TEST(imgcast_tool, failing_input_leaves_an_empty_output_file)
+TEST(imgcast_tool, failing_input_leaves_the_output_as_it_was)
 {
     temp_dir dir;
+    kit::testing::write_old_outputs(dir, {"out.hex"});
     expect_result(dir.run(exe, {kit::testing::failing_input_device(), "out.hex"}), 1, "", banner + read_error);
-    EXPECT_EQ(dir.read("out.hex"), "");
+    kit::testing::expect_old_outputs(dir, {"out.hex"});
 }
 
 TEST(imgcast_tool, names_of_any_length_are_used_whole)

@@ -15,6 +15,7 @@
 #include "host_only.hpp"
 #include "lane_expect.hpp"
 #include "record_lines.hpp"
+#include "old_outputs.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -301,13 +302,16 @@ std::vector<refusal_case> refusal_cases()
     const std::string &in = refused_input;
     return {
         {"input_derives_its_even_name", with({{"ROM.EVN", in}}), {"ROM.EVN"}, "ROM.EVN", {{"ROM.EVN", in}}},
-        {"input_derives_its_odd_name", with({{"ROM.ODD", in}}), {"ROM.ODD"}, "ROM.ODD",
-         {{"ROM.EVN", ""}, {"ROM.ODD", in}}},
+        // A lane opened before the other is refused keeps its old bytes.
+        {"input_derives_its_odd_name", with({{"ROM.ODD", in}, {"ROM.EVN", "KEEP"}}), {"ROM.ODD"}, "ROM.ODD",
+         {{"ROM.EVN", "KEEP"}, {"ROM.ODD", in}}},
         {"even_named_as_input", with({{"ROM.BIN", in}}), {"ROM.BIN", "ROM.BIN"}, "ROM.BIN", {{"ROM.BIN", in}}},
         {"even_names_input_by_another_path", with({{"ROM.BIN", in}}), {"ROM.BIN", "./ROM.BIN"}, "./ROM.BIN",
          {{"ROM.BIN", in}}},
-        {"odd_named_as_input", with({{"ROM.BIN", in}}), {"ROM.BIN", "E.DAT", "ROM.BIN"}, "ROM.BIN",
-         {{"E.DAT", ""}, {"ROM.BIN", in}}},
+        {"odd_named_as_input", with({{"ROM.BIN", in}, {"E.DAT", "precious"}}), {"ROM.BIN", "E.DAT", "ROM.BIN"},
+         "ROM.BIN", {{"E.DAT", "precious"}, {"ROM.BIN", in}}},
+        {"odd_named_as_input_even_new", with({{"ROM.BIN", in}}), {"ROM.BIN", "E.DAT", "ROM.BIN"}, "ROM.BIN",
+         {{"ROM.BIN", in}}},
         {"even_is_a_link_to_input",
          [](const temp_dir &dir) {
              dir.write("ROM.BIN", refused_input);
@@ -349,10 +353,11 @@ std::vector<refusal_case> refusal_cases()
         {"read_only_odd_file",
          [](const temp_dir &dir) {
              dir.write("ROM.BIN", refused_input);
+             dir.write("ROM.EVN", "KEEP");
              dir.write("ROM.ODD", "OLD");
              read_only(dir, "ROM.ODD");
          },
-         {"ROM.BIN"}, "ROM.ODD", {{"ROM.BIN", in}, {"ROM.EVN", ""}, {"ROM.ODD", "OLD"}}},
+         {"ROM.BIN"}, "ROM.ODD", {{"ROM.BIN", in}, {"ROM.EVN", "KEEP"}, {"ROM.ODD", "OLD"}}},
         {"read_only_even_file",
          [](const temp_dir &dir) {
              dir.write("ROM.BIN", refused_input);
@@ -393,15 +398,15 @@ std::vector<run_case> run_cases()
 {
     const std::string &input = fault_input;
     return {
-        // The odd lane still gets what it was given when the even one fails.
+        // A lane that fails takes the other with it: no file is made.
         {"even_on_full_device", {"IN.BIN", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
-         {{"IN.BIN", input}, {"IN.ODD", odd_lane(input)}}},
+         {{"IN.BIN", input}}},
         {"odd_on_full_device", {"IN.BIN", "E.DAT", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
-         {{"E.DAT", even_lane(input)}, {"IN.BIN", input}}},
+         {{"IN.BIN", input}}},
         // Readable to open, failing to read: the first pass's display comes
         // before the read that fails.
         {"input_that_fails_to_read", {kit::testing::failing_input_device(), "E.DAT", "O.DAT"}, 1, banner + "\r\t\r0000" + read_error,
-         {{"E.DAT", ""}, {"IN.BIN", input}, {"O.DAT", ""}}},
+         {{"IN.BIN", input}}},
         // Devices are never the same file as each other.
         {"both_lanes_on_null_device", {"IN.BIN", kit::testing::null_device(), kit::testing::null_device()}, 0, split_err(1000),
          {{"IN.BIN", input}}},
@@ -430,16 +435,15 @@ TEST(lanefork_tool, write_failing_in_mid_split_stops_before_the_summary)
     temp_dir dir;
     const std::string input = kit::testing::random_bytes(600000, 5);
     dir.write("IN.BIN", input);
+    kit::testing::write_old_outputs(dir, {"IN.ODD"});
     tool_result r = dir.run(exe, {"IN.BIN", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
     ASSERT_GE(r.err.size(), banner.size() + write_error.size());
     EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
     EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
     EXPECT_EQ(r.err.find(even_head), std::string::npos);
-    // What was handed to the odd lane before the fault is on the disk.
-    std::string odd = dir.read("IN.ODD");
-    EXPECT_LT(odd.size(), 300000u);
-    EXPECT_EQ(odd, odd_lane(input).substr(0, odd.size()));
+    // The odd lane of an earlier run is not replaced by a part of one.
+    kit::testing::expect_old_outputs(dir, {"IN.ODD"});
 }
 
 }  // namespace

@@ -359,13 +359,13 @@ std::vector<run_case> run_cases()
         // Readable to open, failing to read: the first pass's display comes
         // before the read that fails.
         {"even_file_fails_to_read", {kit::testing::failing_input_device(), "O.DAT", "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
-         {{"E.DAT", even}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
+         {{"E.DAT", even}, {"O.DAT", odd}}},
         {"odd_file_fails_to_read", {"E.DAT", kit::testing::failing_input_device(), "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
-         {{"E.DAT", even}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
+         {{"E.DAT", even}, {"O.DAT", odd}}},
         // The odd file is read also in the pass that meets the even file's
         // end.
         {"odd_file_fails_after_empty_even_file", {"EMPTY", kit::testing::failing_input_device(), "OUT.BIN"}, 1,
-         banner + "\r\t\r0000" + read_error, {{"E.DAT", even}, {"EMPTY", ""}, {"O.DAT", odd}, {"OUT.BIN", ""}}},
+         banner + "\r\t\r0000" + read_error, {{"E.DAT", even}, {"EMPTY", ""}, {"O.DAT", odd}}},
         {"output_on_null_device", {"E.DAT", "O.DAT", kit::testing::null_device()}, 0, join_err(600, 500),
          {{"E.DAT", even}, {"O.DAT", odd}}},
     };

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 
 #include "expect_text.hpp"
 #include "host_only.hpp"
+#include "old_outputs.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
 
@@ -168,7 +170,9 @@ struct detection_case {
     const char *name;
     std::string input;
     std::string out;
-    std::string image;
+    // nullopt: not a hex file at all, which ends the run with status 1 and
+    // leaves the output as it was.
+    std::optional<std::string> image;
 };
 
 class recflat_detection : public recflat_test, public ::testing::WithParamInterface<detection_case> {};
@@ -185,12 +189,21 @@ TEST_P(recflat_detection, picks_the_decoder)
 {
     const detection_case &c = GetParam();
     dir.write("IN.HEX", c.input);
+    kit::testing::write_old_outputs(dir, {"IN.BIN"});
     tool_result r = run({"IN.HEX"});
-    EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, c.out);
-    EXPECT_EQ(r.err, banner + summary(c.image.size()));
-    EXPECT_EQ(dir.read("IN.BIN"), c.image);
+    if (!c.image) {
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, banner);
+        kit::testing::expect_old_outputs(dir, {"IN.BIN"});
+        return;
+    }
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, banner + summary(c.image->size()));
+    EXPECT_EQ(dir.read("IN.BIN"), *c.image);
 }
+
+const std::string c_source = "#include <stdio.h>\n\nint main(void)\n{\n    return 0;\n}\n";
 
 INSTANTIATE_TEST_SUITE_P(
     formats, recflat_detection,
@@ -198,11 +211,15 @@ INSTANTIATE_TEST_SUITE_P(
         detection_case{"srec", srec_file({{0x10, rec1}}), says_srec, rec1},
         detection_case{"ihex", ihex_line(0x10, 0, rec1) + ":00000001FF\n", says_ihex, rec1},
         detection_case{"ihex_crlf", crlf(ihex_line(0x10, 0, rec1) + ihex_line(0x20, 0, rec2)), says_ihex, rec1 + rec2},
-        detection_case{"nothing", "hello\nworld\n", says_unknown, ""},
-        detection_case{"ten_junk_then_ihex", junk_lines(10) + ihex_line(0, 0, rec1), says_unknown, rec1},
-        detection_case{"ten_junk_then_srec", junk_lines(10) + srec_file({{0, rec1}}), says_unknown, ""},
+        detection_case{"nothing", "hello\nworld\n", says_unknown, std::nullopt},
+        detection_case{"c_source", c_source, says_unknown, std::nullopt},
+        detection_case{"random_binary", kit::testing::random_bytes(5000, 3), says_unknown, std::nullopt},
+        detection_case{"ten_junk_then_ihex", junk_lines(10) + ihex_line(0, 0, rec1), says_ihex, rec1},
+        detection_case{"ten_junk_then_srec", junk_lines(10) + srec_file({{0, rec1}}), says_srec, rec1},
+        detection_case{"eleven_junk_then_srec", junk_lines(11) + srec_file({{0, rec1}}), says_srec, rec1},
+        detection_case{"thousand_junk_then_srec", junk_lines(1000) + srec_file({{0, rec1}}), says_srec, rec1},
         detection_case{"nine_junk_then_srec", junk_lines(9) + srec_file({{0, rec1}}), says_srec, rec1},
-        detection_case{"digit_line_first", "0123\n" + srec_file({{0, rec1}}), says_unknown, ""},
+        detection_case{"digit_line_first", "0123\n" + srec_file({{0, rec1}}), says_unknown, std::nullopt},
         detection_case{"no_data_records", "S00600004844521B\nS9030000FC\n", says_srec, ""},
         detection_case{"lower_case_srec", "s-comment\nS1130000" "0123456789abcdef0123456789abcdef" "6c\n",
                        says_srec, "\x01\x23\x45\x67\x89\xAB\xCD\xEF\x01\x23\x45\x67\x89\xAB\xCD\xEF"},
@@ -360,12 +377,11 @@ TEST_F(recflat_test, absolute_paths_are_file_names_not_options)
 }
 
 // Bad records: the decoder's message with the whole line, status 1, and the
-// image keeps what was written before the line.
+// image of an earlier run kept as it was, wherever the line stands.
 struct bad_record_case {
     const char *name;
     std::string input;
     std::string message;
-    std::string image;
 };
 
 class recflat_bad_record : public recflat_test, public ::testing::WithParamInterface<bad_record_case> {};
@@ -374,47 +390,48 @@ TEST_P(recflat_bad_record, ends_the_run_with_status_1)
 {
     const bad_record_case &c = GetParam();
     dir.write("IN.HEX", c.input);
+    kit::testing::write_old_outputs(dir, {"IN.BIN"});
     tool_result r = run({"IN.HEX"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, banner + c.message);
-    EXPECT_EQ(dir.read("IN.BIN"), c.image);
+    kit::testing::expect_old_outputs(dir, {"IN.BIN"});
 }
 
 INSTANTIATE_TEST_SUITE_P(
     records, recflat_bad_record,
     ::testing::Values(
         bad_record_case{"srec_checksum_in_pass_2", srec_line(1, 0, rec1) + "S1050010AA00FF\n",
-                        "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1},
+                        "checksum error = \"S1050010AA00FF\r\n\"\r\n"},
         bad_record_case{"srec_header_in_pass_1", "S1G50010AA00FF\n" + srec_line(1, 0, rec1),
-                        "header error = \"S1G50010AA00FF\r\n\"\r\n", ""},
+                        "header error = \"S1G50010AA00FF\r\n\"\r\n"},
         bad_record_case{"srec_count_below_address_length", srec_line(1, 0, rec1) + "S1010000FE\n",
-                        "header error = \"S1010000FE\r\n\"\r\n", rec1},
-        bad_record_case{"ihex_header", ihex_line(0, 0, rec1) + ":\n", "header error = \":\r\n\"\r\n", rec1},
+                        "header error = \"S1010000FE\r\n\"\r\n"},
+        bad_record_case{"ihex_header", ihex_line(0, 0, rec1) + ":\n", "header error = \":\r\n\"\r\n"},
         bad_record_case{"ihex_data", ihex_line(0, 0, rec1) + ":02001000AA\n",
-                        "data error = \":02001000AA\r\n\"\r\n", rec1},
+                        "data error = \":02001000AA\r\n\"\r\n"},
         bad_record_case{"ihex_checksum_last_line_without_lf", ihex_line(0, 0, rec1) + ":0100100055AA",
-                        "checksum error = \":0100100055AA\"\r\n", rec1},
+                        "checksum error = \":0100100055AA\"\r\n"},
         bad_record_case{"ihex_linear_checksum",
                         ihex_address_line(4, 0x0800) + ihex_line(0, 0, rec1) + ":020000040801F2\n" + ihex_line(0, 0, rec2),
-                        "checksum error = \":020000040801F2\r\n\"\r\n", rec1},
+                        "checksum error = \":020000040801F2\r\n\"\r\n"},
         bad_record_case{"ihex_linear_checksum_in_pass_1", ":020000040800F3\n" + ihex_line(0, 0, rec1),
-                        "checksum error = \":020000040800F3\r\n\"\r\n", ""},
+                        "checksum error = \":020000040800F3\r\n\"\r\n"},
         bad_record_case{"ihex_linear_data", ihex_line(0, 0, rec1) + ":020000040G01F1\n" + ihex_line(0x10, 0, rec2),
-                        "data error = \":020000040G01F1\r\n\"\r\n", rec1},
+                        "data error = \":020000040G01F1\r\n\"\r\n"},
         bad_record_case{"ihex_segment_cut", ihex_line(0, 0, rec1) + ":0200000210\n" + ihex_line(0x10, 0, rec2),
-                        "data error = \":0200000210\r\n\"\r\n", rec1},
+                        "data error = \":0200000210\r\n\"\r\n"},
         // Quoted as read: the CR of a CR LF goes, a CR before it stays.
         bad_record_case{"srec_checksum_crlf", crlf(srec_line(1, 0, rec1) + "S1050010AA00FF\n"),
-                        "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1},
+                        "checksum error = \"S1050010AA00FF\r\n\"\r\n"},
         bad_record_case{"srec_checksum_cr_cr_lf", srec_line(1, 0, rec1) + "S1050010AA00FF\r\r\n",
-                        "checksum error = \"S1050010AA00FF\r\r\n\"\r\n", rec1},
+                        "checksum error = \"S1050010AA00FF\r\r\n\"\r\n"},
         bad_record_case{"ihex_checksum_crlf_no_lf_after", crlf(ihex_line(0, 0, rec1)) + ":0100100055AA\r",
-                        "checksum error = \":0100100055AA\r\"\r\n", rec1},
+                        "checksum error = \":0100100055AA\r\"\r\n"},
         // The bad line runs across the input's first two fills.
         bad_record_case{"srec_checksum_across_fills",
                         crlf(srec_line(1, 0, rec1) + std::string(65536 - 8 - srec_line(1, 0, rec1).size() - 2, ';') + "\n" +
                              "S1050010AA00FF\n"),
-                        "checksum error = \"S1050010AA00FF\r\n\"\r\n", rec1}),
+                        "checksum error = \"S1050010AA00FF\r\n\"\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(recflat_test, missing_input_and_directory_input_cannot_be_opened)
