@@ -36,6 +36,13 @@ enum class write_outcome {
 // its own (Windows) writes them to a console that way.
 write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, bool utf8_text);
 
+// Writes all n bytes at offset, leaving the file's position alone; false
+// on a failure.  Regular files only.
+bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, std::size_t n);
+
+// Cuts or extends a regular file to size bytes; false on a failure.
+bool set_size(descriptor d, std::uint64_t size);
+
 // Back to the first byte; false where the file cannot seek (a pipe).
 bool seek_to_start(descriptor d);
 

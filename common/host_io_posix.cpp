@@ -57,6 +57,26 @@ write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, b
     return write_outcome::done;
 }
 
+bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t r = ::pwrite(static_cast<int>(d), src, n, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        src += r;
+        offset += static_cast<std::uint64_t>(r);
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
+bool set_size(descriptor d, std::uint64_t size)
+{
+    return ::ftruncate(static_cast<int>(d), static_cast<off_t>(size)) == 0;
+}
+
 bool seek_to_start(descriptor d)
 {
     return ::lseek(static_cast<int>(d), 0, SEEK_SET) == 0;

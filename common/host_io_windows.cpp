@@ -100,6 +100,30 @@ write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, b
     return write_outcome::done;
 }
 
+bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, std::size_t n)
+{
+    while (n > 0) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD done = 0;
+        const auto k = static_cast<DWORD>(std::min(n, max_transfer));
+        if (!WriteFile(handle_of(d), src, k, &done, &at) || done == 0)
+            return false;
+        src += done;
+        offset += done;
+        n -= done;
+    }
+    return true;
+}
+
+bool set_size(descriptor d, std::uint64_t size)
+{
+    LARGE_INTEGER end;
+    end.QuadPart = static_cast<LONGLONG>(size);
+    return SetFilePointerEx(handle_of(d), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle_of(d));
+}
+
 bool seek_to_start(descriptor d)
 {
     HANDLE h = handle_of(d);

@@ -2,14 +2,12 @@
 
 namespace kit {
 
-number_text decimal(std::int32_t value)
+number_text decimal(std::int64_t value)
 {
     number_text t;
-    // Work in 64 bits so that INT32_MIN negates cleanly.
-    std::int64_t v = value;
-    bool negative = v < 0;
-    if (negative)
-        v = -v;
+    // Unsigned, so that INT64_MIN negates cleanly.
+    const bool negative = value < 0;
+    std::uint64_t v = negative ? 0 - static_cast<std::uint64_t>(value) : static_cast<std::uint64_t>(value);
     do {
         t.buf_[--t.start_] = static_cast<char>('0' + v % 10);
         v /= 10;
@@ -19,7 +17,7 @@ number_text decimal(std::int32_t value)
     return t;
 }
 
-number_text hex(std::uint32_t value, int min_digits)
+number_text hex(std::uint64_t value, int min_digits)
 {
     static constexpr char digits[] = "0123456789ABCDEF";
     number_text t;

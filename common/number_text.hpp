@@ -1,4 +1,4 @@
-// Numbers as the kit prints them: "%ld" and "%0NlX" of a 32-bit value.
+// Numbers as the kit prints them: "%ld" and "%0NlX".
 #ifndef KIT_NUMBER_TEXT_HPP
 #define KIT_NUMBER_TEXT_HPP
 
@@ -14,17 +14,17 @@ public:
     operator std::string_view() const { return view(); }
 
 private:
-    friend number_text decimal(std::int32_t value);
-    friend number_text hex(std::uint32_t value, int min_digits);
+    friend number_text decimal(std::int64_t value);
+    friend number_text hex(std::uint64_t value, int min_digits);
 
-    char buf_[12];
+    char buf_[24];
     unsigned start_ = sizeof buf_;
 };
 
 // "%ld"
-number_text decimal(std::int32_t value);
+number_text decimal(std::int64_t value);
 // "%0*lX": upper-case digits, at least min_digits of them.
-number_text hex(std::uint32_t value, int min_digits);
+number_text hex(std::uint64_t value, int min_digits);
 
 }  // namespace kit
 

@@ -442,6 +442,20 @@ void stream::fill(unsigned char byte, std::uint64_t count)
     }
 }
 
+void stream::write_at(std::uint64_t offset, const void *src, std::size_t n)
+{
+    flush();
+    if (!host::write_all_at(fd_, offset, static_cast<const unsigned char *>(src), n))
+        write_fault();
+}
+
+void stream::set_size(std::uint64_t size)
+{
+    flush();
+    if (!host::set_size(fd_, size))
+        write_fault();
+}
+
 void stream::print(std::initializer_list<print_part> parts)
 {
     if (before_print_)

@@ -168,6 +168,11 @@ public:
         room = buffer_size - len_;
         return buf_.get() + len_;
     }
+    // A regular binary file only: writes out what is buffered, then n bytes
+    // at offset, as a file laid out out of order is written; set_size()
+    // then gives the file its length.  A failure is a write fault.
+    void write_at(std::uint64_t offset, const void *src, std::size_t n);
+    void set_size(std::uint64_t size);
     bool is_text() const { return mode_ == stream_mode::text; }
     // One string call: the parts are written in order, then the stream is
     // written out when it is a console.

@@ -35,6 +35,16 @@ record_fault read_checked_pairs(const char *line, std::size_t length, int count,
     return record_fault::none;
 }
 
+// The base plus the record's own address, or the end of the record before
+// it where the record continues that one.
+std::uint32_t data_address(const ihex_state &state, std::uint32_t own_address)
+{
+    const std::uint32_t address = state.base + own_address;
+    if (!state.extended && own_address == (state.previous_end & 0xFFFF) && address < state.previous_end)
+        return static_cast<std::uint32_t>(state.previous_end);
+    return address;
+}
+
 // A segment base is a paragraph number, a linear base the upper 16 bits.
 std::uint32_t base_of(int type, unsigned value)
 {
@@ -62,7 +72,7 @@ decoded_line decode_ihex_or_fault(const char *line, std::size_t length, unsigned
 
     if (type == data_record) {
         const auto own_address = static_cast<std::uint32_t>(header[1] << 8 | header[2]);
-        const auto address = static_cast<std::int32_t>(state->base + own_address);
+        const auto address = static_cast<std::int32_t>(data_address(*state, own_address));
         const record_fault fault = read_checked_pairs(line, length, count, header_sum, record);
         if (fault != record_fault::none)
             return {0, address, fault};
@@ -80,6 +90,7 @@ decoded_line decode_ihex_or_fault(const char *line, std::size_t length, unsigned
     if (fault != record_fault::none)
         return {0, 0, fault};
     state->base = base_of(type, static_cast<unsigned>(value[0] << 8 | value[1]));
+    state->extended = true;
     return {};
 }
 
@@ -106,9 +117,14 @@ std::size_t decode_ihex_data_line(const char *text, std::size_t size, unsigned c
         (sum & 0xFF) != 0)
         return 0;
     const std::uint32_t own_address = high << 8 | low;
-    decoded = {static_cast<std::int16_t>(count), static_cast<std::int32_t>(state.base + own_address),
+    decoded = {static_cast<std::int16_t>(count), static_cast<std::int32_t>(data_address(state, own_address)),
                record_fault::none};
     return record_end + line_end;
+}
+
+void note_data_record(ihex_state &state, const decoded_line &taken)
+{
+    state.previous_end = std::uint64_t{static_cast<std::uint32_t>(taken.address)} + static_cast<std::uint64_t>(taken.count);
 }
 
 decoded_line decode_ihex_or_fault(const char *line, unsigned char *record, ihex_state *state)

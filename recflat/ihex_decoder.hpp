@@ -14,7 +14,17 @@ namespace recflat {
 // pass over a file with a fresh one, so a rewind also goes back to base 0.
 struct ihex_state {
     std::uint32_t base = 0;  // added, wrapping, to each data record's address
+    // Files of 16-bit addresses that go on past 64 KiB, without 02 or 04
+    // records, start again at 0000: until an extended address record has
+    // come, a data record whose address is the low 16 bits of the end of
+    // the record taken before it, and lies below that end, continues there.
+    bool extended = false;
+    std::uint64_t previous_end = 0;  // of the data record taken last
 };
+
+// A decoded data record has been taken: the next one may continue at its
+// end.  Decoding alone never changes where a record lands.
+void note_data_record(ihex_state &state, const decoded_line &taken);
 
 // Decodes one NUL-terminated line (its LF still on it): the data bytes then
 // the checksum byte go to record, and the address is the base plus the

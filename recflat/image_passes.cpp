@@ -1,6 +1,11 @@
 #include "image_passes.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+
+#include "host_io.hpp"
+#include "sjis_text.hpp"
 
 #include "progress.hpp"
 #include "srec_decoder.hpp"
@@ -24,7 +29,7 @@ bool data_records::next(decoded_line &decoded, unsigned char *into)
     // found from its count; any other line, and a bad record, takes the
     // ordinary way, which gives it the same bytes or its message.
     if (const std::size_t taken = whole_record(into, decoded)) {
-        in_.skip(taken);
+        take(taken, decoded);
         return true;
     }
     kit::text_line line;
@@ -33,8 +38,10 @@ bool data_records::next(decoded_line &decoded, unsigned char *into)
                         : decode_ihex_or_fault(line.data, line.size, into, &ihex_);
         if (decoded.fault != record_fault::none)
             end_on_bad_record(decoded.fault, line);
-        if (decoded.count > 0)
+        if (decoded.count > 0) {
+            note_taken(decoded);
             return true;
+        }
     }
     return false;
 }
@@ -45,29 +52,59 @@ void data_records::rewind()
     ihex_ = {};
 }
 
-std::optional<std::int32_t> first_record_address(data_records &records)
+namespace {
+
+// Addresses are unsigned 32-bit values; an end may lie past 0xFFFFFFFF.
+std::uint64_t address_of(const decoded_line &d)
+{
+    return static_cast<std::uint32_t>(d.address);
+}
+
+std::uint64_t end_of(const decoded_line &d)
+{
+    return address_of(d) + static_cast<std::uint64_t>(d.count);
+}
+
+// The counter shows each time the image passes a multiple of 4096.
+class image_progress {
+public:
+    void add(std::uint64_t n)
+    {
+        const std::uint64_t next = count_ + n;
+        if (next / 4096 > count_ / 4096)
+            kit::show_progress(static_cast<std::int32_t>(static_cast<std::uint32_t>(next)));
+        count_ = next;
+    }
+    // Gap bytes count as written without a display of their own.
+    void skip(std::uint64_t n) { count_ += n; }
+    std::uint64_t count() const { return count_; }
+
+private:
+    std::uint64_t count_ = 0;
+};
+
+}  // namespace
+
+std::optional<std::uint32_t> first_record_address(data_records &records)
 {
     decoded_line first;
     if (records.next(first))
-        return first.address;
+        return static_cast<std::uint32_t>(first.address);
     return std::nullopt;
 }
 
-std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32_t start)
+written_image write_image(data_records &records, kit::stream &image, std::int64_t start)
 {
-    // Addresses and counts are 32-bit and wrap as such; kept unsigned so the
-    // wrap is defined, compared as signed where the image needs it.
-    std::uint32_t write_position = start;
-    std::uint32_t output_count = 0;
+    std::int64_t write_position = start;
+    std::uint64_t previous_end = 0;
+    image_progress progress;
     decoded_line decoded;
     const auto advance = [&](std::uint32_t n) {
         write_position += n;
-        // The counter shows each time the image passes a multiple of 4096.
-        const std::uint32_t next_count = output_count + n;
-        if (static_cast<std::int32_t>(next_count) / 4096 > static_cast<std::int32_t>(output_count) / 4096)
-            kit::show_progress(static_cast<std::int32_t>(next_count));
-        output_count = next_count;
+        previous_end = end_of(decoded);
+        progress.add(n);
     };
+    const auto rises = [&] { return address_of(decoded) >= previous_end; };
     // Each record is decoded straight into the image's buffer and taken
     // into it only once its checksum has passed.  Where the buffer has too
     // little room left, the record goes through held and write(), so that
@@ -77,12 +114,12 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
         std::size_t free = 0;
         unsigned char *room = image.free_room(free);
         // The common case of a large file, many records in a row: sound,
-        // whole in the input's buffer, and not past the image's end.
+        // whole in the input's buffer, rising, and not past the image's end.
         while (free >= record_buffer_size) {
             const std::size_t taken = records.whole_record(room, decoded);
-            if (taken == 0 || std::int64_t{decoded.address} > static_cast<std::int32_t>(write_position))
+            if (taken == 0 || static_cast<std::int64_t>(address_of(decoded)) > write_position || !rises())
                 break;
-            records.skip(taken);
+            records.take(taken, decoded);
             const auto n = static_cast<std::uint32_t>(decoded.count);
             image.commit(n);
             room += n;
@@ -92,15 +129,17 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
         unsigned char *into = free >= record_buffer_size ? room : held;
         if (!records.next(decoded, into))
             break;
+        if (!rises())
+            return {progress.count(), false};
         const auto n = static_cast<std::uint32_t>(decoded.count);
-        const std::int64_t gap = std::int64_t{decoded.address} - static_cast<std::int32_t>(write_position);
+        const std::int64_t gap = static_cast<std::int64_t>(address_of(decoded)) - write_position;
         if (gap > 0) {
             // The fill goes first and may write the buffer out.
             if (into != held)
                 std::memcpy(held, into, n);
             image.fill(0xFF, static_cast<std::uint64_t>(gap));
-            output_count += static_cast<std::uint32_t>(gap);
-            write_position = static_cast<std::uint32_t>(decoded.address);
+            progress.skip(static_cast<std::uint64_t>(gap));
+            write_position = static_cast<std::int64_t>(address_of(decoded));
             image.write(held, n);
         } else if (into == room) {
             image.commit(n);
@@ -109,7 +148,97 @@ std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32
         }
         advance(n);
     }
-    return output_count;
+    return {progress.count(), true};
+}
+
+namespace {
+
+struct address_span {
+    std::uint64_t lowest = UINT64_MAX;
+    std::uint64_t highest_end = 0;
+};
+
+address_span span_of(data_records &records)
+{
+    address_span span;
+    decoded_line d;
+    while (records.next(d)) {
+        span.lowest = std::min(span.lowest, address_of(d));
+        span.highest_end = std::max(span.highest_end, end_of(d));
+    }
+    return span;
+}
+
+// Runs of records that follow each other go out as one write.
+class placed_bytes {
+public:
+    explicit placed_bytes(kit::stream &image) : image_(image) {}
+
+    void place(std::uint64_t offset, const unsigned char *bytes, std::size_t n)
+    {
+        if (n_ > 0 && (offset != at_ + n_ || n_ + n > sizeof run_))
+            write_out();
+        if (n_ == 0)
+            at_ = offset;
+        std::memcpy(run_ + n_, bytes, n);
+        n_ += n;
+    }
+
+    void write_out()
+    {
+        if (n_ > 0)
+            image_.write_at(at_, run_, n_);
+        n_ = 0;
+    }
+
+private:
+    kit::stream &image_;
+    std::uint64_t at_ = 0;
+    std::size_t n_ = 0;
+    unsigned char run_[64 * 1024];
+};
+
+void fill_image(kit::stream &image, std::uint64_t size)
+{
+    static const auto ones = [] {
+        std::array<unsigned char, 64 * 1024> b;
+        b.fill(0xFF);
+        return b;
+    }();
+    for (std::uint64_t at = 0; at < size; at += ones.size())
+        image.write_at(at, ones.data(), static_cast<std::size_t>(std::min<std::uint64_t>(ones.size(), size - at)));
+    image.set_size(size);
+}
+
+}  // namespace
+
+std::uint64_t lay_out_image(data_records &records, kit::stream &image, std::int32_t bias)
+{
+    if (!kit::host::is_regular_file(image.fd()))
+        kit::exit_with(kit::text::write_error, 1);
+    records.rewind();
+    const address_span span = span_of(records);
+    const std::int64_t origin = static_cast<std::int64_t>(span.lowest) - bias;
+    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(span.highest_end) - origin));
+    // Every byte first, over what pass 2 wrote before it met the record
+    // that did not rise; then each record where it belongs, in file order,
+    // so that the later of two overlapping records wins.
+    fill_image(image, size);
+    records.rewind();
+    placed_bytes placed(image);
+    image_progress progress;
+    decoded_line d;
+    unsigned char bytes[record_buffer_size];
+    while (records.next(d, bytes)) {
+        const std::int64_t offset = static_cast<std::int64_t>(address_of(d)) - origin;
+        const auto n = static_cast<std::size_t>(d.count);
+        const std::size_t dropped = offset < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-offset, d.count)) : 0;
+        if (dropped < n)
+            placed.place(static_cast<std::uint64_t>(offset + static_cast<std::int64_t>(dropped)), bytes + dropped, n - dropped);
+        progress.add(n);
+    }
+    placed.write_out();
+    return size;
 }
 
 }  // namespace recflat

@@ -40,7 +40,7 @@ public:
 
     // A sound data record whole at the front of the input's buffer,
     // decoded into into as next() would; 0 when the front is anything
-    // else, which next() then takes the ordinary way.  skip() passes the
+    // else, which next() then takes the ordinary way.  take() passes the
     // record.
     std::size_t whole_record(unsigned char *into, decoded_line &decoded)
     {
@@ -50,12 +50,24 @@ public:
         return srec_ ? decode_srec_data_line(text.data(), text.size(), into, decoded)
                      : decode_ihex_data_line(text.data(), text.size(), into, ihex_, decoded);
     }
-    void skip(std::size_t taken) { in_.skip(taken); }
+
+    // Takes the record whole_record() gave.
+    void take(std::size_t taken, const decoded_line &decoded)
+    {
+        in_.skip(taken);
+        note_taken(decoded);
+    }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
 
 private:
+    void note_taken(const decoded_line &decoded)
+    {
+        if (!srec_)
+            note_data_record(ihex_, decoded);
+    }
+
     kit::stream &in_;
     bool srec_;
     ihex_state ihex_;
@@ -66,12 +78,29 @@ private:
 };
 
 // Pass 1: the address of the first data record, if there is one.
-std::optional<std::int32_t> first_record_address(data_records &records);
+std::optional<std::uint32_t> first_record_address(data_records &records);
 
-// Pass 2: the image from start on, every gap filled with 0xFF and a record
-// below the image's end appended as it is (there is no seeking).  Returns
-// the number of bytes written, 32-bit and wrapping.
-std::uint32_t write_image(data_records &records, kit::stream &image, std::uint32_t start);
+struct written_image {
+    std::uint64_t size = 0;  // bytes written
+    // False when a record started below the end of the one before it: the
+    // records do not rise, and the image is to be laid out by address.
+    bool rising = true;
+};
+
+// Pass 2 for records that rise: the image from start on (the first
+// record's address less the bias, which may lie below 0), every gap filled
+// with 0xFF; a record below the image's end, as a negative bias leaves it,
+// goes on where the image ends.  Stops at the first record that does not
+// rise.
+written_image write_image(data_records &records, kit::stream &image, std::int64_t start);
+
+// The image of records that do not rise, on a regular file: from the
+// lowest data address less the bias to the highest record end, each record
+// at its address, 0xFF where none gives a byte, the later record in the
+// file where records overlap.  Bytes before the image's start (a negative
+// bias) are dropped.  Reads the input twice more; returns the size.  Any
+// other output ends the run with "write error": it cannot be laid out.
+std::uint64_t lay_out_image(data_records &records, kit::stream &image, std::int32_t bias);
 
 }  // namespace recflat
 

@@ -54,12 +54,12 @@ int main(int argc, char **argv)
                              msg::cannot_open_tail);
 
     recflat::data_records records(input, mark);
-    std::uint32_t size = 0;
+    std::uint64_t size = 0;
     if (const auto first = recflat::first_record_address(records)) {
         records.rewind();
-        // The bias moves the image's start below the first record; 32-bit, wrapping.
-        const std::uint32_t start = static_cast<std::uint32_t>(*first) - static_cast<std::uint32_t>(bias);
-        size = recflat::write_image(records, output, start);
+        // The bias moves the image's start below the first record.
+        const recflat::written_image image = recflat::write_image(records, output, std::int64_t{*first} - bias);
+        size = image.rising ? image.size : recflat::lay_out_image(records, output, bias);
     } else if (mark == 0) {
         // Not a hex file at all (a C source, a binary given by mistake):
         // an empty image would pass for a conversion.
@@ -69,6 +69,6 @@ int main(int argc, char **argv)
     input.close();
     output.close();
     kit::commit_outputs();
-    kit::print_size(msg::size_head, size, 4);
+    kit::print_size_in_full(msg::size_head, size, 4);
     kit::exit_process(0);
 }

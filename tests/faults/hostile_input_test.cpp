@@ -124,15 +124,16 @@ std::vector<hostile_case> cases()
          says_srec, recflat_banner + "checksum error = \"S1FF0000AABB\r\n\"\r\n", {}},
         {"count_overruns_an_intel_record", RECFLAT_PATH, {}, {{"IN.HEX", ihex_1 + ":FF000000AA\n"}}, {"IN.HEX"}, 1,
          says_ihex, recflat_banner + "data error = \":FF000000AA\r\n\"\r\n", {}},
-        // Addresses compare as signed 32-bit values.
+        // Addresses are unsigned 32-bit values; a record may end past
+        // 0xFFFFFFFF.
         {"s3_top_bit_set_with_a_gap", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0x80000000u, rec1) + srec_line(3, 0x80000020u, rec2)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(48), {{"IN.BIN", rec1 + std::string(16, '\xFF') + rec2}}},
         {"s3_into_the_top_bit", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0x7FFFFFF0u, rec1) + srec_line(3, 0x80000000u, rec2)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
-        {"s3_top_bit_wrapping_to_zero", RECFLAT_PATH, {},
-         {{"IN.MOT", srec_line(3, 0xFFFFFFF0u, rec1) + srec_line(3, 0x00000000u, rec2)}}, {"IN.MOT"}, 0,
+        {"s3_ending_past_the_top", RECFLAT_PATH, {},
+         {{"IN.MOT", srec_line(3, 0xFFFFFFE8u, rec1) + srec_line(3, 0xFFFFFFF8u, rec2)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
         // The fill is written a buffer at a time, and draws no display.
         {"sixteen_mib_fill", RECFLAT_PATH, {},

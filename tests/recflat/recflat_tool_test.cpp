@@ -1,9 +1,12 @@
 // recflat as a user runs it: exact bytes on both console streams, in the
 // image file, and the exit status.
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -125,6 +128,7 @@ class recflat_bias : public recflat_test, public ::testing::WithParamInterface<b
 
 const std::string rec1 = bytes_of(16, 0x00);
 const std::string rec2 = bytes_of(16, 0x80);
+const std::string rec3 = "\x21\x32\x43\x54\x65\x76\x87\x98\xA9\xBA\xCB\xDC\xED\xFE\x0F\x10";
 std::string biased(long bias)
 {
     if (bias >= 0)
@@ -273,16 +277,30 @@ INSTANTIATE_TEST_SUITE_P(
         image_case{"large_bias", srec_file({{0x10, rec1}}), {"/100"}, ff(256) + rec1, ""},
         image_case{"negative_bias", srec_file({{0x100, rec1}, {0x120, rec2}}), {"/-8"},
                    rec1 + ff(8) + rec2, ""},
-        image_case{"out_of_order", srec_file({{0x200, rec1}, {0x100, rec2}}), {}, rec1 + rec2, ""},
-        image_case{"overlapping", srec_file({{0x100, rec1}, {0x108, rec2}}), {}, rec1 + rec2, ""},
+        // Records that do not rise are laid out by address, the later of
+        // two overlapping records winning.
+        image_case{"out_of_order", srec_file({{0x200, rec1}, {0x100, rec2}}), {}, rec2 + ff(0x100 - 16) + rec1, ""},
+        image_case{"overlapping", srec_file({{0x100, rec1}, {0x108, rec2}}), {}, rec1.substr(0, 8) + rec2, ""},
+        image_case{"overlapping_later_wins_backwards", srec_file({{0x108, rec1}, {0x100, rec2}}), {},
+                   rec2 + rec1.substr(8), ""},
+        image_case{"out_of_order_with_bias", srec_file({{0x200, rec1}, {0x100, rec2}}), {"/10"},
+                   ff(16) + rec2 + ff(0x100 - 16) + rec1, ""},
+        // Bytes before the image's start are dropped.
+        image_case{"out_of_order_with_negative_bias", srec_file({{0x200, rec1}, {0x100, rec2}}), {"/-8"},
+                   rec2.substr(8) + ff(0x100 - 16) + rec1, ""},
+        image_case{"out_of_order_three_runs", srec_file({{0x20, rec1}, {0x30, rec2}, {0, rec3}, {0x10, rec1}}), {},
+                   rec3 + rec1 + rec1 + rec2, ""},
         image_case{"progress_every_4096", contiguous_records(0x300), {}, contiguous_image(0x300),
                    progress_text(0x1000) + progress_text(0x2000) + progress_text(0x3000)},
         image_case{"fill_passing_4096_draws_nothing", srec_file({{0, rec1}, {0x2000, rec2}}), {},
                    rec1 + ff(0x2000 - 16) + rec2, ""},
         image_case{"record_crossing_4096", srec_file({{0xFF8, rec1}}), {"/FF8"}, ff(0xFF8) + rec1,
                    progress_text(0x1008)},
-        image_case{"top_bit_address_gets_no_fill",
-                   srec_line(3, 0x100, rec1) + srec_line(3, 0x80000000ul, rec2), {}, rec1 + rec2, ""},
+        // Addresses are unsigned: a gap up to the top bit is filled.
+        image_case{"top_bit_gap_is_filled",
+                   srec_line(3, 0x7FFFFFF0ul, rec1) + srec_line(3, 0x80000010ul, rec2), {}, rec1 + ff(16) + rec2, ""},
+        image_case{"top_bit_out_of_order",
+                   srec_line(3, 0x80000010ul, rec2) + srec_line(3, 0x7FFFFFF0ul, rec1), {}, rec1 + ff(16) + rec2, ""},
         image_case{"ffff0000_first", srec_line(3, 0xFFFF0000ul, rec1) + srec_line(3, 0xFFFF0020ul, rec2), {},
                    rec1 + ff(16) + rec2, ""},
         image_case{"ihex_end_record_does_not_stop",
@@ -304,11 +322,24 @@ INSTANTIATE_TEST_SUITE_P(
         image_case{"ihex_linear_with_bias",
                    ihex_address_line(4, 0x0800) + ihex_line(0x100, 0, rec1) + ihex_line(0x140, 0, rec2) + ihex_end_line, {"/10"},
                    ff(16) + rec1 + ff(0x30) + rec2, ""},
-        image_case{"ihex_linear_lower_record_is_appended",
+        image_case{"ihex_linear_lower_record_is_laid_out",
                    ihex_address_line(4, 0x0801) + ihex_line(0, 0, rec1) + ihex_address_line(4, 0x0800) + ihex_line(0x20, 0, rec2) + ihex_end_line,
-                   {}, rec1 + rec2, ""},
-        image_case{"ihex_linear_top_bit_gets_no_fill",
-                   ihex_line(0x100, 0, rec1) + ihex_address_line(4, 0x8000) + ihex_line(0, 0, rec2) + ihex_end_line, {}, rec1 + rec2, ""},
+                   {}, rec2 + ff(0x10000 - 0x20 - 16) + rec1, ""},
+        image_case{"ihex_linear_top_bit_gap_is_filled",
+                   ihex_address_line(4, 0x7FFF) + ihex_line(0xFFF0, 0, rec1) + ihex_address_line(4, 0x8000) + ihex_line(0x10, 0, rec2) +
+                       ihex_end_line,
+                   {}, rec1 + ff(16) + rec2, ""},
+        // 16-bit addresses that start again at 0000 past 64 KiB, without an
+        // extended address record, go on where the records before ended.
+        image_case{"ihex_wrapped_16_bit_addresses_continue",
+                   ihex_line(0xFFF0, 0, rec1) + ihex_line(0x0000, 0, rec2) + ihex_line(0x0010, 0, rec3) + ihex_end_line, {},
+                   rec1 + rec2 + rec3, ""},
+        image_case{"ihex_lower_address_that_is_no_continuation",
+                   ihex_line(0x0100, 0, rec1) + ihex_line(0x0000, 0, rec2) + ihex_end_line, {},
+                   rec2 + ff(0x100 - 16) + rec1, ""},
+        image_case{"ihex_no_continuation_after_an_extended_record",
+                   ihex_address_line(4, 0) + ihex_line(0xFFF0, 0, rec1) + ihex_line(0x0000, 0, rec2) + ihex_end_line, {},
+                   rec2 + ff(0xFFF0 - 16) + rec1, ""},
         image_case{"ihex_linear_ffff_first",
                    ihex_address_line(4, 0xFFFF) + ihex_line(0, 0, rec1) + ihex_line(0x20, 0, rec2) + ihex_end_line, {},
                    rec1 + ff(16) + rec2, ""},
@@ -567,13 +598,24 @@ INSTANTIATE_TEST_SUITE_P(
                       oracle_case{"ihex_linear", {"-O", "ihex", "--change-addresses", "0x0800FFF8"}, 0x30000}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// And as a reader: objcopy lays out the same Intel HEX file as recflat does,
-// gaps filled with 0xFF from the lowest address on.
+// And as a reader: objcopy lays out the same file as recflat does, gaps
+// filled with 0xFF from the lowest address on, whatever the records' order.
 struct layout_case {
     const char *name;
     std::string input;
     std::size_t size;  // of the image, so that a row cannot pass empty
+    const char *format = "ihex";
 };
+
+// S3 records of 16 bytes for each block, in the order given.
+std::string s3_blocks(const std::vector<std::pair<unsigned long, std::string>> &blocks)
+{
+    std::string s;
+    for (const auto &[address, data] : blocks)
+        for (std::size_t i = 0; i < data.size(); i += 16)
+            s += srec_line(3, static_cast<std::uint32_t>(address + i), data.substr(i, 16));
+    return s + "S70500000000FA\n";
+}
 
 class recflat_objcopy_layout : public recflat_test, public ::testing::WithParamInterface<layout_case> {};
 
@@ -584,7 +626,7 @@ TEST_P(recflat_objcopy_layout, lays_out_the_file_as_objcopy_does)
         GTEST_SKIP() << "objcopy is not installed";
     const layout_case &c = GetParam();
     dir.write("IN.HEX", c.input);
-    ASSERT_EQ(dir.run("/usr/bin/objcopy", {"-I", "ihex", "-O", "binary", "--gap-fill", "0xFF", "IN.HEX", "WANT.BIN"})
+    ASSERT_EQ(dir.run("/usr/bin/objcopy", {"-I", c.format, "-O", "binary", "--gap-fill", "0xFF", "IN.HEX", "WANT.BIN"})
                   .status,
               0);
     const std::string want = dir.read("WANT.BIN");
@@ -609,7 +651,57 @@ INSTANTIATE_TEST_SUITE_P(
         layout_case{"linear_blocks",
                     ihex_linear_file({{0x0800FF00, kit::testing::random_bytes(0x300, 3)},
                                       {0x08030010, kit::testing::random_bytes(0x40, 4)}}),
+                    0x08030050 - 0x0800FF00},
+        // A boot loader after the application, as cat puts them together.
+        layout_case{"srec_high_block_first",
+                    s3_blocks({{0x00010000, kit::testing::random_bytes(0x7F0, 5)},
+                               {0x00000000, kit::testing::random_bytes(0x400, 6)}}),
+                    0x107F0, "srec"},
+        layout_case{"srec_three_blocks_out_of_order",
+                    s3_blocks({{0x2000, kit::testing::random_bytes(0x100, 7)},
+                               {0x0100, kit::testing::random_bytes(0x80, 8)},
+                               {0x1000, kit::testing::random_bytes(0x40, 9)}}),
+                    0x2000 + 0x100 - 0x100, "srec"},
+        layout_case{"srec_top_bit_small_span",
+                    s3_blocks({{0x80000010, rec2}, {0x7FFFFFF0, rec1}}), 0x30, "srec"},
+        layout_case{"ihex_linear_blocks_out_of_order",
+                    ihex_linear_file({{0x08030010, kit::testing::random_bytes(0x40, 4)},
+                                      {0x0800FF00, kit::testing::random_bytes(0x300, 3)}}),
                     0x08030050 - 0x0800FF00}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// Laying out needs an output that can seek.
+TEST_F(recflat_test, records_that_do_not_rise_cannot_go_to_a_device_or_fifo)
+{
+    KIT_ONLY_ON(kit::testing::on_host::posix);
+    dir.write("OOO.MOT", srec_file({{0x200, rec1}, {0x100, rec2}}));
+    ASSERT_EQ(mkfifo((dir / "FIFO").c_str(), 0666), 0);
+    std::string drained;
+    std::thread reader([&] { drained = kit::testing::read_file(dir / "FIFO"); });
+    const tool_result to_fifo = run({"OOO.MOT", "FIFO"});
+    reader.join();
+    EXPECT_EQ(to_fifo.status, 1);
+    EXPECT_EQ(to_fifo.out, says_srec);
+    EXPECT_EQ(to_fifo.err, banner + "write error\r\n");
+
+    const tool_result to_null = run({"OOO.MOT", kit::testing::null_device()});
+    EXPECT_EQ(to_null.status, 1);
+    EXPECT_EQ(to_null.err, banner + "write error\r\n");
+}
+
+// An image of imgcast's before its extended records: 16-bit addresses
+// that start again at 0000 every 64 KiB, read back to the same bytes.
+TEST_F(recflat_test, reads_back_wrapped_16_bit_intel_hex)
+{
+    const std::string image = kit::testing::random_bytes(200000, 12);
+    std::string text;
+    for (std::size_t i = 0; i < image.size(); i += 16)
+        text += ihex_line(static_cast<std::uint32_t>(i & 0xFFFF), 0, image.substr(i, 16));
+    dir.write("OLD.HEX", text + ihex_end_line);
+    const tool_result r = run({"OLD.HEX", "OUT.BIN"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, says_ihex);
+    EXPECT_TRUE(dir.read("OUT.BIN") == image);
+}
 
 }  // namespace
