@@ -73,59 +73,21 @@ void count_bytes(benchmark::State &state, std::size_t bytes_per_iteration)
                                                        benchmark::Counter::kInvert);
 }
 
-void decode_srec(benchmark::State &state)
-{
-    const std::vector<std::string> lines = record_lines(true, 1024, "\n");
-    std::size_t bytes = 0;
-    for (const std::string &l : lines)
-        bytes += l.size();
-    unsigned char record[recflat::record_buffer_size];
-    for (auto _ : state) {
-        for (const std::string &l : lines) {
-            const recflat::decoded_line d = recflat::decode_srec_or_fault(l.data(), l.size(), record);
-            benchmark::DoNotOptimize(d);
-            benchmark::DoNotOptimize(record);
-        }
-    }
-    count_bytes(state, bytes);
-}
-BENCHMARK(decode_srec);
-
-void decode_ihex(benchmark::State &state)
-{
-    const std::vector<std::string> lines = record_lines(false, 1024, "\n");
-    std::size_t bytes = 0;
-    for (const std::string &l : lines)
-        bytes += l.size();
-    unsigned char record[recflat::record_buffer_size];
-    for (auto _ : state) {
-        recflat::ihex_state ihex;
-        for (const std::string &l : lines) {
-            const recflat::decoded_line d = recflat::decode_ihex_or_fault(l.data(), l.size(), record, &ihex);
-            benchmark::DoNotOptimize(d);
-            benchmark::DoNotOptimize(record);
-        }
-    }
-    count_bytes(state, bytes);
-}
-BENCHMARK(decode_ihex);
-
-// The whole-line paths that recflat takes for sound data records, over the
-// same lines as they lie in a buffer, one after the other.
-void whole_lines(benchmark::State &state, bool srec)
+// The decoders over lines as they lie in a buffer, one after the other,
+// as recflat takes them.
+void decode_lines(benchmark::State &state, bool srec)
 {
     std::string text;
     for (const std::string &l : record_lines(srec, 1024, "\r\n"))
         text += l;
     unsigned char record[recflat::record_buffer_size];
-    const recflat::ihex_state base;
     for (auto _ : state) {
+        recflat::ihex_state ihex;
         recflat::decoded_line d;
         for (std::size_t at = 0; at < text.size();) {
-            const std::size_t taken =
-                srec ? recflat::decode_srec_data_line(text.data() + at, text.size() - at, record, d)
-                     : recflat::decode_ihex_data_line(text.data() + at, text.size() - at, record, base, d);
-            if (taken == 0)
+            const std::size_t taken = srec ? recflat::decode_srec(text.data() + at, text.size() - at, record, d)
+                                           : recflat::decode_ihex(text.data() + at, text.size() - at, record, ihex, d);
+            if (d.fault != recflat::record_fault::none)
                 std::abort();
             at += taken;
             benchmark::DoNotOptimize(record);
@@ -134,8 +96,8 @@ void whole_lines(benchmark::State &state, bool srec)
     }
     count_bytes(state, text.size());
 }
-BENCHMARK_CAPTURE(whole_lines, srec, true);
-BENCHMARK_CAPTURE(whole_lines, ihex, false);
+BENCHMARK_CAPTURE(decode_lines, srec, true);
+BENCHMARK_CAPTURE(decode_lines, ihex, false);
 
 // A file of its own for the stream benchmarks, removed at the end.
 struct temp_file {

@@ -53,7 +53,7 @@ void stream::attach(host::descriptor fd, stream_mode mode)
         unregister_stream();
     fd_ = fd;
     mode_ = mode;
-    pos_ = len_ = 0;
+    pos_ = len_ = lines_end_ = 0;
     reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = cooked_ = false;
     fills_ = 0;
     exit_on_fault_ = dropped_ = false;
@@ -69,7 +69,7 @@ void stream::ensure_buffer()
 void stream::read_fault()
 {
     at_end_ = true;
-    pos_ = len_ = 0;
+    pos_ = len_ = lines_end_ = 0;
     fills_ = 0;
     if (exit_on_fault_ && !exiting)
         exit_with(text::read_error, 1);
@@ -142,6 +142,7 @@ bool stream::refill()
             cooked_ = false;
             pos_ = 0;
             len_ = start;
+            find_last_line_end();
             return true;
         }
         std::size_t raw = start + static_cast<std::size_t>(r);
@@ -165,11 +166,28 @@ bool stream::refill()
         cooked_ = false;
         pos_ = 0;
         len_ = mode_ == stream_mode::binary ? raw : cut_text(raw);
+        find_last_line_end();
         if (len_ > 0)
             return true;
         if (at_end_)
             return false;
     }
+}
+
+void stream::find_last_line_end()
+{
+    lines_end_ = 0;
+    if (mode_ != stream_mode::text)
+        return;
+    if (at_end_) {
+        lines_end_ = len_;
+        return;
+    }
+    for (std::size_t i = len_; i > 0; --i)
+        if (buf_[i - 1] == '\n') {
+            lines_end_ = i;
+            return;
+        }
 }
 
 // Drops the CR of every CR LF in what is left of the fill, in place, for
@@ -322,7 +340,7 @@ void stream::rewind()
         pos_ = 0;
         return;
     }
-    pos_ = len_ = 0;
+    pos_ = len_ = lines_end_ = 0;
     fills_ = 0;
     at_end_ = ctrl_z_seen_ = cr_held_ = cooked_ = false;
 }

@@ -127,16 +127,16 @@ public:
     // (cap bytes) only where it straddles two fills.  False at the end.
     // Valid until the next read.
     bool next_line(text_line &line, char *spare, std::size_t cap);
-    // Text mode: the bytes buffered now as the file holds them, the CR of
-    // each CR LF still in (a CR that ends them is never the first of a
-    // pair), for a caller that recognises a whole line there by itself and
-    // skip()s it; the rest goes through next_line().  Empty when nothing
-    // is buffered.
-    std::string_view buffered_text() const
+    // Text mode: the whole lines buffered now, as the file holds them (the
+    // CR of each CR LF still in), up to the last LF of the fill, or every
+    // byte left at the end of the input; for a caller that takes a line
+    // where it lies and skip()s it.  Empty where the next line goes on in
+    // the next fill: next_line() takes that one.
+    std::string_view buffered_lines() const
     {
-        if (cooked_ || mode_ != stream_mode::text || pos_ == len_)
+        if (cooked_ || mode_ != stream_mode::text || pos_ >= lines_end_)
             return {};
-        return {reinterpret_cast<const char *>(buf_.get()) + pos_, len_ - pos_};
+        return {reinterpret_cast<const char *>(buf_.get()) + pos_, lines_end_ - pos_};
     }
     void skip(std::size_t n) { pos_ += n; }
     // Back to the first byte, as for a second pass.  A text file that fits
@@ -192,6 +192,7 @@ private:
     std::size_t cut_text(std::size_t raw_len);
     bool first_fill_is_whole_input();
     void cook_text();
+    void find_last_line_end();
     bool write_buffer_out();
     bool write_raw(const unsigned char *src, std::size_t n);
     bool append_bytes(const void *src, std::size_t n);
@@ -207,6 +208,7 @@ private:
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t pos_ = 0;  // next byte to read
     std::size_t len_ = 0;  // bytes in the buffer
+    std::size_t lines_end_ = 0;  // past the last whole line of a text fill
     bool reading_ = false;
     bool writing_ = false;
     bool at_end_ = false;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -117,6 +119,58 @@ private:
     int writer_ = -1;
     std::thread thread_;
 };
+
+// ---- the record decoders' harness ----
+
+inline int hex_digit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The pair at text[i], or -1 when it is not two hex digits or is cut off.
+inline int pair_at(const std::string &text, std::size_t i)
+{
+    if (i + 1 >= text.size())
+        return -1;
+    const int high = hex_digit(text[i]);
+    const int low = hex_digit(text[i + 1]);
+    return high < 0 || low < 0 ? -1 : high * 16 + low;
+}
+
+inline std::string hex_pair(unsigned byte, bool lower)
+{
+    const char *digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
+    return {digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
+}
+
+// The bytes the first line of text takes as the stream reads lines: up to
+// and with its LF, a CR LF counting as one of the 1023 bytes a line may
+// have; a longer one in pieces of 1023.
+inline std::size_t first_line_length(const std::string &text)
+{
+    constexpr std::size_t limit = 1023;
+    const std::size_t lf = text.find('\n');
+    if (lf != std::string::npos && (lf < limit || (lf == limit && text[lf - 1] == '\r')))
+        return lf + 1;
+    return std::min(text.size(), limit);
+}
+
+// A decoder run on text as the input's buffer holds it: an exactly sized
+// copy, so that a read past it shows under AddressSanitizer.  decode is
+// called as decode(text, size) and returns the bytes it took.
+template <class Decode>
+std::size_t decode_in_place(const std::string &text, Decode decode)
+{
+    std::unique_ptr<char[]> copy(new char[text.size()]);
+    std::memcpy(copy.get(), text.data(), text.size());
+    return decode(copy.get(), text.size());
+}
 
 }  // namespace kit::fuzzing
 

@@ -35,7 +35,8 @@ bool upper_hex_digits(const char *p, std::size_t n)
 decoded_line read_back(std::string line, unsigned char *record)
 {
     recflat::ihex_state state;
-    const decoded_line d = recflat::decode_ihex_or_fault(line.c_str(), record, &state);
+    decoded_line d;
+    FUZZ_CHECK(recflat::decode_ihex(line.data(), line.size(), record, state, d) == line.size());
     FUZZ_CHECK(state.base == 0);
     return d;
 }

@@ -17,26 +17,8 @@ namespace {
 
 using recflat::decoded_line;
 using recflat::record_fault;
-
-int digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-int pair_at(const std::string &text, std::size_t i)
-{
-    if (i + 1 >= text.size())
-        return -1;
-    const int high = digit(text[i]);
-    const int low = digit(text[i + 1]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
+using kit::fuzzing::hex_pair;
+using kit::fuzzing::pair_at;
 
 struct model_result {
     decoded_line decoded;
@@ -96,17 +78,15 @@ model_result model(const std::string &line, std::uint32_t &base)
     return m;
 }
 
-decoded_line decode(const std::string &line, unsigned char *record, recflat::ihex_state *state)
+// The first line of text, decoded where it lies; it must take exactly
+// that line.
+decoded_line decode(const std::string &text, unsigned char *record, recflat::ihex_state *state)
 {
-    std::unique_ptr<char[]> copy(new char[line.size() + 1]);
-    std::memcpy(copy.get(), line.c_str(), line.size() + 1);
-    return recflat::decode_ihex_or_fault(copy.get(), record, state);
-}
-
-std::string hex_pair(unsigned byte, bool lower)
-{
-    const char *digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
-    return {digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
+    decoded_line d;
+    const std::size_t taken = kit::fuzzing::decode_in_place(
+        text, [&](const char *at, std::size_t size) { return recflat::decode_ihex(at, size, record, *state, d); });
+    FUZZ_CHECK(taken == kit::fuzzing::first_line_length(text));
+    return d;
 }
 
 std::string record_line(unsigned type, unsigned address, const std::string &bytes, bool lower)
@@ -130,18 +110,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     recflat::ihex_state state;
 
     if (in.ConsumeBool()) {
-        // Any lines, each with its LF as read_line() leaves it, each seen up
-        // to its first NUL.
+        // Any lines, each decoded where it lies in the text, the lines after
+        // it behind it.
         const std::string all = in.ConsumeRemainingBytesAsString();
         std::uint32_t base = 0;
         for (std::size_t at = 0; at < all.size();) {
-            const std::size_t lf = all.find('\n', at);
-            const std::size_t end = lf == std::string::npos ? all.size() : lf + 1;
-            std::string line = all.substr(at, end - at);
-            at = end;
-            line = line.substr(0, line.find('\0'));
-            const model_result m = model(line, base);
-            const decoded_line got = decode(line, record.get(), &state);
+            const std::string rest = all.substr(at);
+            const std::size_t length = kit::fuzzing::first_line_length(rest);
+            at += length;
+            const model_result m = model(rest.substr(0, length), base);
+            const decoded_line got = decode(rest, record.get(), &state);
             FUZZ_CHECK(got.fault == m.decoded.fault);
             FUZZ_CHECK(got.count == m.decoded.count);
             FUZZ_CHECK(got.address == m.decoded.address);

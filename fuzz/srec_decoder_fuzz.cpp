@@ -1,5 +1,5 @@
 // The S-record decoder against a model written from the kit's rules, on
-// any line; and on records the fuzzer builds itself (types 1-3 and 7-9, any
+// any text, of which it must take exactly the first line; and on records the fuzzer builds itself (types 1-3 and 7-9, any
 // count, either case, any line end), which must decode back to the bytes
 // and address they were built from.  The line and the record buffer are
 // exactly as large as they must be, so that a read or store past either
@@ -18,27 +18,8 @@ namespace {
 
 using recflat::decoded_line;
 using recflat::record_fault;
-
-int digit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The pair at text[i], or -1 when it is not two hex digits or is cut off.
-int pair_at(const std::string &text, std::size_t i)
-{
-    if (i + 1 >= text.size())
-        return -1;
-    const int high = digit(text[i]);
-    const int low = digit(text[i + 1]);
-    return high < 0 || low < 0 ? -1 : high * 16 + low;
-}
+using kit::fuzzing::hex_pair;
+using kit::fuzzing::pair_at;
 
 struct model_result {
     decoded_line decoded;
@@ -96,19 +77,15 @@ model_result model(const std::string &line)
     return m;
 }
 
-decoded_line decode(const std::string &line, unsigned char *record)
+// The first line of text, decoded where it lies; it must take exactly
+// that line.
+decoded_line decode(const std::string &text, unsigned char *record)
 {
-    // The line as read_line() leaves it: NUL-terminated in a buffer of its
-    // own size.
-    std::unique_ptr<char[]> copy(new char[line.size() + 1]);
-    std::memcpy(copy.get(), line.c_str(), line.size() + 1);
-    return recflat::decode_srec_or_fault(copy.get(), record);
-}
-
-std::string hex_pair(unsigned byte, bool lower)
-{
-    const char *digits = lower ? "0123456789abcdef" : "0123456789ABCDEF";
-    return {digits[(byte >> 4) & 0xF], digits[byte & 0xF]};
+    decoded_line d;
+    const std::size_t taken = kit::fuzzing::decode_in_place(
+        text, [&](const char *at, std::size_t size) { return recflat::decode_srec(at, size, record, d); });
+    FUZZ_CHECK(taken == kit::fuzzing::first_line_length(text));
+    return d;
 }
 
 }  // namespace
@@ -119,11 +96,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::unique_ptr<unsigned char[]> record(new unsigned char[recflat::record_buffer_size]);
 
     if (in.ConsumeBool()) {
-        // Any line: the decoder sees it up to its first NUL, as a C string.
-        std::string line = in.ConsumeRemainingBytesAsString();
-        line = line.substr(0, line.find('\0'));
-        const model_result m = model(line);
-        const decoded_line got = decode(line, record.get());
+        // Any text: the decoder takes its first line, which the model sees
+        // up to that line's end (no hex digit, as a NUL is none).
+        const std::string text = in.ConsumeRemainingBytesAsString();
+        const model_result m = model(text.substr(0, kit::fuzzing::first_line_length(text)));
+        const decoded_line got = decode(text, record.get());
         FUZZ_CHECK(got.fault == m.decoded.fault);
         FUZZ_CHECK(got.count == m.decoded.count);
         FUZZ_CHECK(got.address == m.decoded.address);
@@ -156,6 +133,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     line += hex_pair(~sum & 0xFF, lower);
     line += ending == 0 ? "" : ending == 1 ? "\n" : ending == 2 ? "\r\n" : "junk after the checksum\n";
+    // A line behind it must not be taken with it.
+    if (ending != 0 && in.ConsumeBool())
+        line += "S9030000FC\n";
 
     const decoded_line got = decode(line, record.get());
     FUZZ_CHECK(got.fault == record_fault::none);

@@ -1,6 +1,10 @@
 #include "hex_record.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <string_view>
+
+#include "hex_digits.hpp"
 
 #include "messages.hpp"
 #include "streams.hpp"
@@ -41,21 +45,26 @@ std::string_view fault_head(record_fault fault)
 
 }  // namespace
 
-void end_on_bad_record(record_fault fault, const char *line)
-{
-    // The line keeps its LF, so the closing quote stands on the next line.
-    kit::exit_with({fault_head(fault), kit::verbatim(line), msg::record_error_tail}, 1);
-}
-
 void end_on_bad_record(record_fault fault, const kit::text_line &line)
 {
-    // As the NUL-terminated line was always quoted: up to a NUL in it.
+    // A NUL ends the line for the message, as for the user's terminal.
     const std::string_view text = line.before_lf();
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
         kit::exit_with({fault_head(fault), kit::verbatim(text.substr(0, nul)), msg::record_error_tail}, 1);
     kit::exit_with({fault_head(fault), kit::verbatim(text), kit::verbatim(line.has_lf() ? "\n" : ""),
                     msg::record_error_tail},
                    1);
+}
+
+std::size_t line_extent(const char *text, std::size_t size)
+{
+    const std::size_t window = std::min(size, line_limit + 1);
+    if (const auto *lf = static_cast<const char *>(std::memchr(text, '\n', window))) {
+        const auto at = static_cast<std::size_t>(lf - text);
+        if (at < line_limit || text[at - 1] == '\r')
+            return at + 1;
+    }
+    return std::min(size, line_limit);
 }
 
 }  // namespace recflat

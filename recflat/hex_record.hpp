@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "hex_digits.hpp"
 #include "streams.hpp"
 
 namespace recflat {
@@ -26,39 +25,21 @@ struct decoded_line {
     record_fault fault = record_fault::none;
 };
 
-// Writes "<kind> error = \"<line>\"\n" to standard error and ends the run
-// with status 1: a truncated image must not look like success.  fault is
-// never none.
-[[noreturn]] void end_on_bad_record(record_fault fault, const char *line);
-// The same for a line seen in the input's buffer, quoted as read (its
-// CR LF as LF).
+// Writes "<kind> error = \"<line>\"\n" to standard error, the line quoted as
+// read (its CR LF as LF, up to a NUL in it), and ends the run with status
+// 1: a truncated image must not look like success.  fault is never none.
 [[noreturn]] void end_on_bad_record(record_fault fault, const kit::text_line &line);
 
-// Pairs read from fixed columns, one after the other.  The caller has made
-// sure the line holds every pair it asks for, so its NUL is never passed.
-class hex_pairs {
-public:
-    explicit hex_pairs(const char *at) : at_(reinterpret_cast<const unsigned char *>(at)) {}
+// The longest line taken whole, longer than any valid record of either
+// format (521 characters); a longer line comes in pieces of this many
+// bytes, each taken as a line.
+inline constexpr std::size_t line_limit = 1023;
 
-    // The pair's byte; meaningless, and remembered, when it is not two hex
-    // digits.  Two look-ups and a shift, with no test per digit on the path
-    // every line of a large file takes; the flag is tested once per field.
-    std::uint8_t next()
-    {
-        const unsigned high = kit::hex_digit_value[at_[0]];
-        const unsigned low = kit::hex_digit_value[at_[1]];
-        at_ += 2;
-        seen_ |= high | low;
-        return static_cast<std::uint8_t>(high << 4 | low);
-    }
-
-    // True while every pair so far was two hex digits.
-    bool all_strict() const { return (seen_ & kit::not_a_digit) == 0; }
-
-private:
-    const unsigned char *at_;
-    unsigned seen_ = 0;
-};
+// The bytes the line at the front of text takes, as the stream's line
+// reading takes it: up to and with its LF, a CR LF counting as one byte
+// against line_limit, or a piece of line_limit bytes of a longer line; all
+// of text where it holds no LF (the input's last line).
+std::size_t line_extent(const char *text, std::size_t size);
 
 // Every pair of characters, indexed by the first in the low byte and the
 // second in the high one: the pair's byte value, plus
@@ -80,8 +61,7 @@ inline unsigned hex_pair_entry(const char *text)
 
 // Decodes the 2 * n hex digits at text into n bytes at out and adds the
 // bytes to sum (only its low byte is meant).  False when any character is
-// not a hex digit; out and sum are then meaningless.  The same strictness
-// as hex_pairs, at a look-up a pair.
+// not a hex digit; out and sum are then meaningless.  A look-up a pair.
 inline bool decode_hex_portable(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
 {
     unsigned seen = 0;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 
+#include "hex_digits.hpp"
 #include "host_io.hpp"
 #include "sjis_text.hpp"
 
@@ -14,7 +15,7 @@ namespace recflat {
 
 char detect_format(kit::stream &in)
 {
-    char line[line_buffer_size];
+    char line[line_limit + 1];
     // However many lines (comments, a banner) stand before the first record.
     while (in.read_line(line, sizeof line) > 0) {
         if (kit::is_hex_digit(line[1]) && kit::is_hex_digit(line[2]))
@@ -23,27 +24,41 @@ char detect_format(kit::stream &in)
     return 0;
 }
 
+namespace {
+
+// A line taken where it lies in the input's buffer, as a message quotes it.
+kit::text_line line_at(const char *text, std::size_t taken)
+{
+    const bool cr_lf = taken >= 2 && text[taken - 2] == '\r' && text[taken - 1] == '\n';
+    return {text, cr_lf ? taken - 1 : taken, cr_lf};
+}
+
+}  // namespace
+
 bool data_records::next(decoded_line &decoded, unsigned char *into)
 {
-    // A sound data record whole in the buffer is taken there, its line end
-    // found from its count; any other line, and a bad record, takes the
-    // ordinary way, which gives it the same bytes or its message.
-    if (const std::size_t taken = whole_record(into, decoded)) {
-        take(taken, decoded);
-        return true;
-    }
-    kit::text_line line;
-    while (in_.next_line(line, line_, sizeof line_)) {
-        decoded = srec_ ? decode_srec_or_fault(line.data, line.size, into)
-                        : decode_ihex_or_fault(line.data, line.size, into, &ihex_);
-        if (decoded.fault != record_fault::none)
-            end_on_bad_record(decoded.fault, line);
+    for (;;) {
+        // Lines whole in the buffer are decoded there; one that straddles
+        // two fills is put together first.
+        if (const std::string_view text = in_.buffered_lines(); !text.empty()) {
+            const std::size_t taken = decode(text.data(), text.size(), into, decoded);
+            in_.skip(taken);
+            if (decoded.fault != record_fault::none)
+                end_on_bad_record(decoded.fault, line_at(text.data(), taken));
+        } else {
+            kit::text_line line;
+            if (!in_.next_line(line, line_, sizeof line_))
+                return false;
+            decode(line.data, line.size, into, decoded);
+            if (decoded.fault != record_fault::none)
+                end_on_bad_record(decoded.fault, line);
+        }
         if (decoded.count > 0) {
-            note_taken(decoded);
+            if (!srec_)
+                note_data_record(ihex_, decoded);
             return true;
         }
     }
-    return false;
 }
 
 void data_records::rewind()
@@ -113,19 +128,6 @@ written_image write_image(data_records &records, kit::stream &image, std::int64_
     for (;;) {
         std::size_t free = 0;
         unsigned char *room = image.free_room(free);
-        // The common case of a large file, many records in a row: sound,
-        // whole in the input's buffer, rising, and not past the image's end.
-        while (free >= record_buffer_size) {
-            const std::size_t taken = records.whole_record(room, decoded);
-            if (taken == 0 || static_cast<std::int64_t>(address_of(decoded)) > write_position || !rises())
-                break;
-            records.take(taken, decoded);
-            const auto n = static_cast<std::uint32_t>(decoded.count);
-            image.commit(n);
-            room += n;
-            free -= n;
-            advance(n);
-        }
         unsigned char *into = free >= record_buffer_size ? room : held;
         if (!records.next(decoded, into))
             break;

@@ -15,10 +15,6 @@
 
 namespace recflat {
 
-// Longer than any valid record of either format (521 characters), so that
-// every one is read whole.
-inline constexpr std::size_t line_buffer_size = 1024;
-
 // The format mark of the first line whose second and third characters are
 // hex digits: 'S', ':' or 0 for none.  Leaves the input
 // where it stopped.
@@ -35,37 +31,15 @@ public:
     // room; false at the end of the input.
     bool next(decoded_line &decoded, unsigned char *into);
     bool next(decoded_line &decoded) { return next(decoded, record_); }
-    // The data bytes of the record next(decoded) returned.
-    const unsigned char *bytes() const { return record_; }
-
-    // A sound data record whole at the front of the input's buffer,
-    // decoded into into as next() would; 0 when the front is anything
-    // else, which next() then takes the ordinary way.  take() passes the
-    // record.
-    std::size_t whole_record(unsigned char *into, decoded_line &decoded)
-    {
-        const std::string_view text = in_.buffered_text();
-        if (text.empty())
-            return 0;
-        return srec_ ? decode_srec_data_line(text.data(), text.size(), into, decoded)
-                     : decode_ihex_data_line(text.data(), text.size(), into, ihex_, decoded);
-    }
-
-    // Takes the record whole_record() gave.
-    void take(std::size_t taken, const decoded_line &decoded)
-    {
-        in_.skip(taken);
-        note_taken(decoded);
-    }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
 
 private:
-    void note_taken(const decoded_line &decoded)
+    // Decodes the line at the front of text; returns the bytes it takes.
+    std::size_t decode(const char *text, std::size_t size, unsigned char *into, decoded_line &decoded)
     {
-        if (!srec_)
-            note_data_record(ihex_, decoded);
+        return srec_ ? decode_srec(text, size, into, decoded) : decode_ihex(text, size, into, ihex_, decoded);
     }
 
     kit::stream &in_;
@@ -73,7 +47,7 @@ private:
     ihex_state ihex_;
     // Where a line that straddles two fills of the input is put together;
     // every other line is decoded where it lies in the input's buffer.
-    char line_[line_buffer_size];
+    char line_[line_limit + 1];
     unsigned char record_[record_buffer_size];
 };
 

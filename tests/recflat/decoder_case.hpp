@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -41,8 +42,7 @@ inline void PrintTo(const decoder_case &c, std::ostream *os)
     *os << c.name;
 }
 
-// The decoders' tables, for their own tests and for the comparison with
-// the reference decoders.
+// The decoders' tables.
 std::vector<decoder_case> srec_decoder_cases();
 std::vector<decoder_case> ihex_decoder_cases();
 
@@ -61,52 +61,51 @@ inline void PrintTo(const address_case &c, std::ostream *os)
 
 std::vector<address_case> ihex_address_cases();
 
-using pure_decoder = decoded_line (*)(const char *, unsigned char *);
+// A decoder over the input's buffered text, as data_records calls it.
+using line_decoder = std::function<std::size_t(const char *, std::size_t, unsigned char *, decoded_line &)>;
 
-inline void expect_decoded(pure_decoder decode, const decoder_case &c)
+// The row's line as the input's buffer may hold it: as written, with a CR
+// LF for its LF, with the CR of a CR LF standing for its LF (a line the
+// stream has put together), and with the next line behind it.  Each copy is
+// exactly sized, so that a read past the text or a store past the buffer
+// shows under the address sanitizer; each must take exactly its line.
+inline void expect_decoded(const line_decoder &decode, const decoder_case &c,
+                           const std::function<void()> &before_each = {})
 {
-    // Exactly sized copies, so that a read past the NUL or a store past the
-    // buffer shows under the address sanitizer.
-    auto line = std::make_unique<char[]>(c.line.size() + 1);
-    std::memcpy(line.get(), c.line.c_str(), c.line.size() + 1);
-    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
-
-    const decoded_line decoded = decode(line.get(), record.data());
-
-    EXPECT_EQ(decoded.count, c.count);
-    EXPECT_EQ(decoded.fault, c.fault);
-    EXPECT_EQ(decoded.address, c.address);
-    if (c.fault == record_fault::none) {
-        std::string expected = c.stored;
-        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
-        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
+    struct form {
+        const char *name;
+        std::string line;
+        std::string after;
+    };
+    std::vector<form> forms = {{"as written", c.line, ""}};
+    if (!c.line.empty() && c.line.back() == '\n') {
+        const std::string body = c.line.substr(0, c.line.size() - 1);
+        forms.push_back({"CR LF", body + "\r\n", ""});
+        forms.push_back({"CR for LF", body + "\r", ""});
+        forms.push_back({"next line behind", c.line, "S9030000FC\n"});
+        forms.push_back({"CR LF, next line behind", body + "\r\n", ":00000001FF\r\n"});
     }
-}
+    for (const form &f : forms) {
+        SCOPED_TRACE(f.name);
+        if (before_each)
+            before_each();
+        const std::string text = f.line + f.after;
+        auto copy = std::make_unique<char[]>(text.size());
+        std::memcpy(copy.get(), text.data(), text.size());
+        std::vector<unsigned char> record(record_buffer_size, untouched_byte);
 
-using sized_decoder = decoded_line (*)(const char *, std::size_t, unsigned char *);
+        decoded_line decoded;
+        const std::size_t taken = decode(copy.get(), text.size(), record.data(), decoded);
 
-// The same row through the decoder that takes the line's length, the line
-// as next_line() sees it in the input's buffer: no NUL after it (the copy
-// is exactly sized), and, when cr_for_lf, the CR of a CR LF where the LF
-// stood.
-inline void expect_decoded_sized(sized_decoder decode, const decoder_case &c, bool cr_for_lf)
-{
-    std::string text = c.line;
-    if (cr_for_lf && !text.empty() && text.back() == '\n')
-        text.back() = '\r';
-    auto line = std::make_unique<char[]>(text.size() + 1);
-    std::memcpy(line.get(), text.data(), text.size());
-    std::vector<unsigned char> record(record_buffer_size, untouched_byte);
-
-    const decoded_line decoded = decode(line.get(), text.size(), record.data());
-
-    EXPECT_EQ(decoded.count, c.count);
-    EXPECT_EQ(decoded.fault, c.fault);
-    EXPECT_EQ(decoded.address, c.address);
-    if (c.fault == record_fault::none) {
-        std::string expected = c.stored;
-        expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
-        EXPECT_EQ(std::string(record.begin(), record.end()), expected);
+        EXPECT_EQ(taken, f.line.size());
+        EXPECT_EQ(decoded.count, c.count);
+        EXPECT_EQ(decoded.fault, c.fault);
+        EXPECT_EQ(decoded.address, c.address);
+        if (c.fault == record_fault::none) {
+            std::string expected = c.stored;
+            expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
+            EXPECT_EQ(std::string(record.begin(), record.end()), expected);
+        }
     }
 }
 

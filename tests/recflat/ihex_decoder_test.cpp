@@ -11,8 +11,6 @@
 
 #include "decoder_case.hpp"
 #include "record_lines.hpp"
-#include "run_tool.hpp"
-#include "streams.hpp"
 
 namespace recflat {
 
@@ -106,17 +104,14 @@ std::vector<decoder_case> ihex_decoder_cases()
 
 namespace {
 
-// The state each row's lines go through; expect_decoded() takes a plain
-// function, so the rows' decoder reaches it here.
+// The state each row's lines go through.
 ihex_state row_state;
 
-decoded_line decode_with_row_state(const char *line, unsigned char *record)
+std::size_t decode_with_row_state(const char *text, std::size_t size, unsigned char *record, decoded_line &decoded)
 {
-    return decode_ihex_or_fault(line, record, &row_state);
+    return decode_ihex(text, size, record, row_state, decoded);
 }
 
-// Every pair of bytes through hex_pairs, which both decoders read all their
-// pairs with: strict exactly when both are hex digits, with their value.
 int reference_digit(unsigned char c)
 {
     static const char digits[] = "0123456789abcdef0123456789ABCDEF";
@@ -124,53 +119,31 @@ int reference_digit(unsigned char c)
     return at ? static_cast<int>((static_cast<const char *>(at) - digits) % 16) : -1;
 }
 
-TEST(hex_pairs, takes_exactly_two_hex_digits_as_a_pair)
+// The pair table that both decoders read every pair with: every pair of
+// characters, alone and among good ones, at the start and further on, is
+// strict exactly when both are hex digits, with their value and sum.
+TEST(decode_hex_portable, takes_exactly_two_hex_digits_as_a_pair)
 {
     int wrong = 0;
     for (unsigned first = 0; first < 256; ++first) {
         for (unsigned second = 0; second < 256; ++second) {
-            const char text[] = {static_cast<char>(first), static_cast<char>(second), '0', '0'};
-            hex_pairs pairs(text);
-            const std::uint8_t value = pairs.next();
             const int high = reference_digit(static_cast<unsigned char>(first));
             const int low = reference_digit(static_cast<unsigned char>(second));
             const bool strict = high >= 0 && low >= 0;
-            bool right = pairs.all_strict() == strict && (!strict || value == (high << 4 | low));
-            // A good pair after a bad one does not make the field strict.
-            pairs.next();
-            right = right && pairs.all_strict() == strict;
-            if (!right && ++wrong <= 5)
-                ADD_FAILURE() << "pair " << std::hex << first << ' ' << second;
-        }
-    }
-    EXPECT_EQ(wrong, 0);
-}
-
-// The pair table that decode_hex_portable() reads, against hex_pairs:
-// every pair of characters, alone and among good ones, at the start and
-// further on.
-TEST(decode_hex_portable, takes_every_pair_as_hex_pairs_does)
-{
-    int wrong = 0;
-    for (unsigned first = 0; first < 256; ++first) {
-        for (unsigned second = 0; second < 256; ++second) {
-            const char pair[] = {static_cast<char>(first), static_cast<char>(second)};
-            hex_pairs reference(pair);
-            const std::uint8_t value = reference.next();
-            const bool strict = reference.all_strict();
             for (std::size_t at : {0u, 1u, 5u}) {
                 char text[14] = {'1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'B', 'c', 'D', 'e'};
-                std::memcpy(text + 2 * at, pair, 2);
+                text[2 * at] = static_cast<char>(first);
+                text[2 * at + 1] = static_cast<char>(second);
                 unsigned char out[7] = {};
                 unsigned sum = 0x100;
                 const bool ok = decode_hex_portable(text, 7, out, sum);
                 unsigned want_sum = 0x100;
-                hex_pairs all(text);
                 for (int i = 0; i < 7; ++i)
-                    want_sum += all.next();
+                    want_sum += static_cast<unsigned>(reference_digit(static_cast<unsigned char>(text[2 * i])) << 4) +
+                                static_cast<unsigned>(reference_digit(static_cast<unsigned char>(text[2 * i + 1])));
                 bool right = ok == strict;
                 if (strict)
-                    right = right && out[at] == value && (sum & 0xFF) == (want_sum & 0xFF);
+                    right = right && out[at] == (high << 4 | low) && (sum & 0xFF) == (want_sum & 0xFF);
                 if (!right && ++wrong <= 5)
                     ADD_FAILURE() << "pair " << std::hex << first << ' ' << second << " at " << at;
             }
@@ -181,27 +154,11 @@ TEST(decode_hex_portable, takes_every_pair_as_hex_pairs_does)
 
 class ihex_decoder : public ::testing::TestWithParam<decoder_case> {};
 
-TEST_P(ihex_decoder, decodes_one_line)
-{
-    row_state = {};
-    expect_decoded(decode_with_row_state, GetParam());
-    // None of these lines is a sound extended address record.
-    EXPECT_EQ(row_state.base, 0u);
-}
-
-decoded_line decode_sized_with_row_state(const char *line, std::size_t length, unsigned char *record)
-{
-    return decode_ihex_or_fault(line, length, record, &row_state);
-}
-
 TEST_P(ihex_decoder, decodes_the_line_where_it_lies_in_the_buffer)
 {
-    for (bool cr_for_lf : {false, true}) {
-        SCOPED_TRACE(cr_for_lf ? "CR for LF" : "LF");
-        row_state = {};
-        expect_decoded_sized(decode_sized_with_row_state, GetParam(), cr_for_lf);
-        EXPECT_EQ(row_state.base, 0u);
-    }
+    expect_decoded(decode_with_row_state, GetParam(), [] { row_state = {}; });
+    // None of these lines is a sound extended address record.
+    EXPECT_EQ(row_state.base, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, ihex_decoder, ::testing::ValuesIn(ihex_decoder_cases()),
@@ -271,65 +228,79 @@ namespace {
 
 class ihex_extended_address : public ::testing::TestWithParam<address_case> {};
 
-TEST_P(ihex_extended_address, moves_the_data_after_it)
+// The lines before, decoded where they lie, one after the other.
+void decode_lines(const std::vector<std::string> &lines, ihex_state &state)
 {
-    const address_case &c = GetParam();
-    row_state = {};
-    for (const std::string &line : c.before) {
+    for (const std::string &line : lines) {
         unsigned char record[record_buffer_size];
-        const decoded_line decoded = decode_ihex_or_fault(line.c_str(), record, &row_state);
+        decoded_line decoded;
+        ASSERT_EQ(decode_ihex(line.data(), line.size(), record, state, decoded), line.size());
         ASSERT_EQ(decoded.fault, record_fault::none) << line;
         ASSERT_EQ(decoded.count, 0) << line;
     }
-    expect_decoded(decode_with_row_state, c.last);
+}
+
+TEST_P(ihex_extended_address, moves_the_data_after_it)
+{
+    const address_case &c = GetParam();
+    expect_decoded(decode_with_row_state, c.last, [&] {
+        row_state = {};
+        decode_lines(c.before, row_state);
+    });
     EXPECT_EQ(row_state.base, c.base);
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, ihex_extended_address, ::testing::ValuesIn(ihex_address_cases()),
                          [](const auto &info) { return std::string(info.param.last.name); });
 
+std::int32_t address_of(const std::string &line, ihex_state &state)
+{
+    unsigned char record[record_buffer_size];
+    decoded_line decoded;
+    decode_ihex(line.data(), line.size(), record, state, decoded);
+    return decoded.address;
+}
+
 // Each caller's state is its own: nothing of one pass is left for the next.
 TEST(ihex_state, is_the_callers_own)
 {
-    unsigned char record[record_buffer_size];
     ihex_state first, second;
-    decode_ihex_or_fault(linear_0800.c_str(), record, &first);
-    EXPECT_EQ(decode_ihex_or_fault(data_at_0010.c_str(), record, &second).address, 0x10);
-    EXPECT_EQ(decode_ihex_or_fault(data_at_0010.c_str(), record, &first).address, 0x08000010);
+    decode_lines({linear_0800}, first);
+    EXPECT_EQ(address_of(data_at_0010, second), 0x10);
+    EXPECT_EQ(address_of(data_at_0010, first), 0x08000010);
     EXPECT_EQ(second.base, 0u);
 }
 
-TEST(ihex_decoder_line, returns_the_count_of_a_good_record)
+// 16-bit addresses that start again at 0000 continue a record taken
+// before, until an extended address record comes; decoding alone moves
+// nothing.
+TEST(ihex_state, continues_a_record_taken_at_its_end)
 {
-    unsigned char record[record_buffer_size];
-    ihex_state state{0x10000};
-    const decoded_line decoded = decode_ihex_line(":020400001234B4\n", record, &state);
-    EXPECT_EQ(decoded.count, 2);
-    EXPECT_EQ(decoded.address, 0x10400);
-}
-
-// In a child process, whose standard error is read back byte for byte.
-TEST(ihex_decoder_line_exit, ends_the_run_on_a_bad_record)
-{
-    struct bad_line {
-        const char *line;
-        const char *expected_err;  // the whole of standard error
+    struct continuation_case {
+        const char *name;
+        std::vector<std::string> before;  // data records taken, or address records
+        std::string line;
+        std::int32_t address;
     };
-    const bad_line cases[] = {
-        {":020000005G00F9\n", "data error = \":020000005G00F9\r\n\"\r\n"},
-        {":020000040801F2\n", "checksum error = \":020000040801F2\r\n\"\r\n"},
+    const std::string full_at_fff0 = ":10FFF000000102030405060708090A0B0C0D0E0F89\n";
+    const continuation_case cases[] = {
+        {"after_the_last_64k_record", {full_at_fff0}, ":0100000041BE\n", 0x10000},
+        {"not_taken_decoding_alone", {}, ":0100000041BE\n", 0},
+        {"other_low_bits", {full_at_fff0}, ":0100010041BD\n", 1},
+        {"after_an_extended_record", {":020000040000FA\n", full_at_fff0}, ":0100000041BE\n", 0},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.line);
-        kit::testing::temp_dir dir;
-        auto r = kit::testing::run_in_child(dir, [&] {
-            kit::init_console();
+    for (const continuation_case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ihex_state state;
+        for (const std::string &line : c.before) {
             unsigned char record[record_buffer_size];
-            ihex_state state;
-            decode_ihex_line(c.line, record, &state);
-        });
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.expected_err);
+            decoded_line decoded;
+            decode_ihex(line.data(), line.size(), record, state, decoded);
+            ASSERT_EQ(decoded.fault, record_fault::none) << line;
+            if (decoded.count > 0)
+                note_data_record(state, decoded);
+        }
+        EXPECT_EQ(address_of(c.line, state), c.address);
     }
 }
 

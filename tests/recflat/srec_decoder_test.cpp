@@ -112,38 +112,43 @@ namespace {
 
 class srec_decoder : public ::testing::TestWithParam<decoder_case> {};
 
-TEST_P(srec_decoder, decodes_one_line)
-{
-    expect_decoded(decode_srec_or_fault, GetParam());
-}
-
-decoded_line decode_sized(const char *line, std::size_t length, unsigned char *record)
-{
-    return decode_srec_or_fault(line, length, record);
-}
-
 TEST_P(srec_decoder, decodes_the_line_where_it_lies_in_the_buffer)
 {
-    for (bool cr_for_lf : {false, true}) {
-        SCOPED_TRACE(cr_for_lf ? "CR for LF" : "LF");
-        expect_decoded_sized(decode_sized, GetParam(), cr_for_lf);
-    }
+    expect_decoded(decode_srec, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(lines, srec_decoder, ::testing::ValuesIn(srec_decoder_cases()),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(srec_decoder_line, returns_the_count_of_a_good_record)
+// Lines as the stream reads them: up to the LF, or in pieces of 1023
+// bytes, a CR LF counting as one.
+TEST(line_extent, takes_a_line_as_the_stream_reads_it)
 {
-    unsigned char record[record_buffer_size];
-    const decoded_line decoded = decode_srec_line("S10410005596\n", record);
-    EXPECT_EQ(decoded.count, 1);
-    EXPECT_EQ(decoded.address, 0x1000);
+    struct extent_case {
+        std::string text;
+        std::size_t taken;
+    };
+    const std::string long_line(2000, 'x');
+    const extent_case cases[] = {
+        {"S9030000FC\nS0\n", 11},
+        {"S9030000FC\r\nS0\n", 12},
+        {"no line end", 11},
+        {"", 0},
+        {std::string(1022, 'x') + "\nS0\n", 1023},
+        {std::string(1023, 'x') + "\nS0\n", 1023},
+        {std::string(1022, 'x') + "\r\nS0\n", 1024},
+        {std::string(1023, 'x') + "\r\nS0\n", 1023},
+        {long_line + "\n", 1023},
+    };
+    for (const extent_case &c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 20));
+        EXPECT_EQ(line_extent(c.text.data(), c.text.size()), c.taken);
+    }
 }
 
 struct bad_record_case {
     record_fault fault;
-    const char *line;
+    kit::text_line line;
     const char *expected_err;  // the whole of standard error
 };
 
@@ -151,12 +156,13 @@ struct bad_record_case {
 TEST(end_on_bad_record_exit, writes_the_kind_and_the_line_then_exits_1)
 {
     const bad_record_case cases[] = {
-        {record_fault::header, "S113\n", "header error = \"S113\r\n\"\r\n"},
-        {record_fault::checksum, "S9030000FB\n", "checksum error = \"S9030000FB\r\n\"\r\n"},
-        {record_fault::data, ":0100000041", "data error = \":0100000041\"\r\n"},
+        {record_fault::header, {"S113\n", 5, false}, "header error = \"S113\r\n\"\r\n"},
+        {record_fault::checksum, {"S9030000FB\r\n", 11, true}, "checksum error = \"S9030000FB\r\n\"\r\n"},
+        {record_fault::data, {":0100000041", 11, false}, "data error = \":0100000041\"\r\n"},
+        {record_fault::data, {":01000\0\n", 8, false}, "data error = \":01000\"\r\n"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.line);
+        SCOPED_TRACE(c.expected_err);
         kit::testing::temp_dir dir;
         auto r = kit::testing::run_in_child(dir, [&] {
             kit::init_console();
@@ -166,18 +172,6 @@ TEST(end_on_bad_record_exit, writes_the_kind_and_the_line_then_exits_1)
         EXPECT_EQ(r.err, c.expected_err);
         EXPECT_EQ(r.out, "");
     }
-}
-
-TEST(srec_decoder_line_exit, ends_the_run_on_a_bad_record)
-{
-    kit::testing::temp_dir dir;
-    auto r = kit::testing::run_in_child(dir, [] {
-        kit::init_console();
-        unsigned char record[record_buffer_size];
-        decode_srec_line("S10410001G96\n", record);
-    });
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "checksum error = \"S10410001G96\r\n\"\r\n");
 }
 
 }  // namespace
