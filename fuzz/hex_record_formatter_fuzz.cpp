@@ -1,11 +1,15 @@
 // Every record imgcast writes must read back through recflat's Intel HEX
-// decoder as the same bytes at the same 16-bit address.  Single records
-// from format_data_record() (1 to 16 bytes, any address), and whole images
-// through write_records() and a text-mode stream: CR LF line ends, records
-// of 16 bytes but the last, addresses from the start on wrapping at 16 bits,
-// and the end record last.
+// decoder as the same bytes at the same address.  Single records from
+// format_data_record() (1 to 16 bytes, any address) and
+// format_linear_address_record(), and whole images through write_records()
+// and a text-mode stream: CR LF line ends, blocks of 16 bytes from the start
+// but the last, a block that meets a 64 KiB boundary cut there in two,
+// an extended linear address record before each record whose upper 16 bits
+// differ from the record's before it (from 0), 32-bit addresses from the
+// start on, wrapping, and the end record last.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -31,13 +35,11 @@ bool upper_hex_digits(const char *p, std::size_t n)
     return true;
 }
 
-// A line (its LF on it) through the decoder, from base 0.
-decoded_line read_back(std::string line, unsigned char *record)
+// A line (its LF on it) through the decoder, from the base state holds.
+decoded_line read_back(const std::string &line, unsigned char *record, recflat::ihex_state &state)
 {
-    recflat::ihex_state state;
     decoded_line d;
     FUZZ_CHECK(recflat::decode_ihex(line.data(), line.size(), record, state, d) == line.size());
-    FUZZ_CHECK(state.base == 0);
     return d;
 }
 
@@ -58,11 +60,32 @@ void one_record(FuzzedDataProvider &in)
     FUZZ_CHECK(std::memcmp(line.get() + 7, "00", 2) == 0);
 
     unsigned char record[recflat::record_buffer_size];
-    const decoded_line d = read_back(std::string(line.get(), length), record);
+    recflat::ihex_state state;
+    const decoded_line d = read_back(std::string(line.get(), length), record, state);
+    FUZZ_CHECK(state.base == 0);
     FUZZ_CHECK(d.fault == record_fault::none);
     FUZZ_CHECK(d.count == count);
     FUZZ_CHECK(static_cast<std::uint32_t>(d.address) == (address & 0xFFFF));
     FUZZ_CHECK(std::memcmp(record, block.data(), block.size()) == 0);
+
+    char address_line[imgcast::linear_address_record_length];
+    const char *address_end = imgcast::format_linear_address_record(address, address_line);
+    FUZZ_CHECK(address_end == address_line + sizeof address_line);
+    FUZZ_CHECK(std::memcmp(address_line, ":02000004", 9) == 0);
+    FUZZ_CHECK(upper_hex_digits(address_line + 1, sizeof address_line - 2));
+    const decoded_line a = read_back(std::string(address_line, sizeof address_line), record, state);
+    FUZZ_CHECK(a.fault == record_fault::none && a.count <= 0);
+    FUZZ_CHECK(state.base == (address & 0xFFFF0000));
+}
+
+// The next line of text, which must end in CR LF, with LF for it.
+std::string next_line(const std::string &text, std::size_t &at)
+{
+    const std::size_t end = text.find("\r\n", at);
+    FUZZ_CHECK(end != std::string::npos);
+    std::string line = text.substr(at, end - at) + "\n";
+    at = end + 2;
+    return line;
 }
 
 void whole_image(FuzzedDataProvider &in)
@@ -89,22 +112,39 @@ void whole_image(FuzzedDataProvider &in)
     const std::string text = file_contents(kept);
     close(kept);
 
+    // The lines as the reader meets them, each data record where its
+    // address says, with no line but those the model expects.
+    recflat::ihex_state state;
+    std::uint32_t upper = 0;
     std::size_t at = 0;
     std::size_t taken = 0;
     unsigned char record[recflat::record_buffer_size];
-    while (taken < image.size()) {
-        const std::size_t n = std::min<std::size_t>(imgcast::record_bytes, image.size() - taken);
-        const std::size_t length = imgcast::data_record_length(static_cast<int>(n)) + 1;  // CR LF
-        FUZZ_CHECK(at + length <= text.size());
-        FUZZ_CHECK(text.compare(at + length - 2, 2, "\r\n") == 0);
-        std::string line = text.substr(at, length - 2) + "\n";
-        const decoded_line d = read_back(line, record);
+    const auto expect_record = [&](std::size_t n) {
+        const std::uint32_t address = start + static_cast<std::uint32_t>(taken);
+        if (address >> 16 != upper) {
+            upper = address >> 16;
+            const std::string line = next_line(text, at);
+            FUZZ_CHECK(line.size() == imgcast::linear_address_record_length);
+            const decoded_line a = read_back(line, record, state);
+            FUZZ_CHECK(a.fault == record_fault::none && a.count <= 0);
+            FUZZ_CHECK(state.base == upper << 16);
+        }
+        const std::string line = next_line(text, at);
+        FUZZ_CHECK(line.size() == imgcast::data_record_length(static_cast<int>(n)));
+        const decoded_line d = read_back(line, record, state);
         FUZZ_CHECK(d.fault == record_fault::none);
         FUZZ_CHECK(d.count == static_cast<std::int16_t>(n));
-        FUZZ_CHECK(static_cast<std::uint32_t>(d.address) == ((start + taken) & 0xFFFF));
+        FUZZ_CHECK(static_cast<std::uint32_t>(d.address) == address);
         FUZZ_CHECK(std::memcmp(record, image.data() + taken, n) == 0);
-        at += length;
+        recflat::note_data_record(state, d);
         taken += n;
+    };
+    while (taken < image.size()) {
+        const std::size_t n = std::min<std::size_t>(imgcast::record_bytes, image.size() - taken);
+        const std::size_t to_boundary = 0x10000 - ((start + taken) & 0xFFFF);
+        expect_record(std::min(n, to_boundary));
+        if (n > to_boundary)
+            expect_record(n - to_boundary);
     }
     FUZZ_CHECK(text.substr(at) == ":00000001FF\r\n");
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string_view>
 
 #include "progress.hpp"
 
@@ -51,6 +52,19 @@ char *format_data_record(const unsigned char *block, int count, std::uint32_t ad
     return p;
 }
 
+char *format_linear_address_record(std::uint32_t address, char *line)
+{
+    const unsigned high = address >> 24;
+    const unsigned low = (address >> 16) & 0xFF;
+    constexpr std::string_view head = ":02000004";
+    char *p = std::copy(head.begin(), head.end(), line);
+    p = put_pair(p, high);
+    p = put_pair(p, low);
+    p = put_pair(p, 0u - (2 + 4 + high + low));
+    *p++ = '\n';
+    return p;
+}
+
 namespace {
 
 // A full record and its line end, CR LF on a text stream, formatted where
@@ -79,11 +93,19 @@ char *format_full_record(const unsigned char *block, std::uint32_t address, bool
 
 }  // namespace
 
+// A whole block at address that goes out as one record, after no address
+// record: the fast path takes it.
+bool hex_record_writer::is_plain_block(std::uint32_t address) const
+{
+    return address >> 16 == upper_bits_ && (address & 0xFFFF) <= 0x10000 - record_bytes;
+}
+
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
     kit::show_progress(static_cast<std::int32_t>(taken_));
     if (out_.flushes_each_print()) {
-        write_lines_one_by_one(data, n);
+        for (std::size_t used = 0; used < n; used += record_bytes)
+            write_block(data + used, static_cast<int>(std::min<std::size_t>(record_bytes, n - used)));
     } else {
         // As print() would: the hook first, once for the chunk.
         out_.draw_held_back();
@@ -95,7 +117,8 @@ void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
             char *start = reinterpret_cast<char *>(out_.free_room(room));
             char *p = start;
             // Whole records straight into the buffer while they fit.
-            while (n - used >= record_bytes && static_cast<std::size_t>(p - start) + full_line <= room) {
+            while (n - used >= record_bytes && static_cast<std::size_t>(p - start) + full_line <= room &&
+                   is_plain_block(address_)) {
                 p = format_full_record(data + used, address_, cr_lf, p);
                 address_ += record_bytes;
                 used += record_bytes;
@@ -103,32 +126,51 @@ void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
             out_.commit(static_cast<std::size_t>(p - start));
             if (used == n)
                 break;
-            // The short last record, or the one that meets the buffer's end:
-            // through write(), which writes the buffer out exactly where it
-            // always did (between a line and its CR LF, it may be).
+            // The short last block, the one that meets the buffer's end and
+            // the one at a 64 KiB boundary: through write(), which writes the
+            // buffer out exactly where it always did (between a line and its
+            // CR LF, it may be).
             const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
-            char line[data_record_length(record_bytes)];
-            char *end = format_data_record(data + used, count, address_, line);
-            out_.write(line, static_cast<std::size_t>(end - line));
-            // Unsigned, so that passing 0x7FFFFFFF wraps as 32-bit arithmetic does.
-            address_ += static_cast<std::uint32_t>(count);
+            write_block(data + used, count);
             used += static_cast<std::size_t>(count);
         }
     }
     taken_ += static_cast<std::uint32_t>(n);
 }
 
-// On a terminal each line is a print() call of its own, shown as it comes.
-void hex_record_writer::write_lines_one_by_one(const unsigned char *data, std::size_t n)
+// A record across a 64 KiB boundary would put its bytes past the boundary
+// at the start of the segment it began in: its part from the boundary on
+// is a record of its own.
+void hex_record_writer::write_block(const unsigned char *block, int count)
 {
-    for (std::size_t used = 0; used < n; used += record_bytes) {
-        const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
-        char line[data_record_length(record_bytes)];
-        char *end = format_data_record(data + used, count, address_, line);
-        // The lines are data, ASCII on any console.
-        out_.print({kit::verbatim(std::string_view(line, static_cast<std::size_t>(end - line)))});
-        address_ += static_cast<std::uint32_t>(count);
+    const int before_boundary = static_cast<int>(std::min<std::uint32_t>(
+        static_cast<std::uint32_t>(count), 0x10000 - (address_ & 0xFFFF)));
+    write_record(block, before_boundary);
+    if (before_boundary < count)
+        write_record(block + before_boundary, count - before_boundary);
+}
+
+void hex_record_writer::write_record(const unsigned char *bytes, int count)
+{
+    char line[data_record_length(record_bytes)];
+    if (address_ >> 16 != upper_bits_) {
+        upper_bits_ = address_ >> 16;
+        write_line(line, format_linear_address_record(address_, line));
     }
+    write_line(line, format_data_record(bytes, count, address_, line));
+    // Unsigned, so that passing 0xFFFFFFFF wraps as 32-bit arithmetic does.
+    address_ += static_cast<std::uint32_t>(count);
+}
+
+void hex_record_writer::write_line(const char *line, const char *end)
+{
+    const std::string_view text(line, static_cast<std::size_t>(end - line));
+    // On a terminal each line is a print() call of its own, shown as it
+    // comes; the lines are data, ASCII on any console.
+    if (out_.flushes_each_print())
+        out_.print({kit::verbatim(text)});
+    else
+        out_.write(text);
 }
 
 void hex_record_writer::write_end()

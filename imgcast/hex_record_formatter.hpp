@@ -1,5 +1,8 @@
 // An image as Intel HEX: data records (type 00) of 16 bytes from a start
 // address, the last one shorter where the image ends, then the end record.
+// Past 64 KiB an extended linear address record (type 04) gives the upper
+// 16 bits of the addresses after it, and a record never reaches across a
+// 64 KiB boundary, so that every reader places the bytes where they belong.
 #ifndef IMGCAST_HEX_RECORD_FORMATTER_HPP
 #define IMGCAST_HEX_RECORD_FORMATTER_HPP
 
@@ -19,6 +22,9 @@ constexpr std::size_t data_record_length(int count)
     return 12 + 2 * static_cast<std::size_t>(count);
 }
 
+// Characters of an extended linear address record line, line feed included.
+inline constexpr std::size_t linear_address_record_length = data_record_length(2);
+
 inline constexpr std::string_view end_record = ":00000001FF\n";
 
 // Writes the line of a data record of block's first count (1 to 16) bytes
@@ -26,9 +32,16 @@ inline constexpr std::string_view end_record = ":00000001FF\n";
 // the line; no NUL is written.
 char *format_data_record(const unsigned char *block, int count, std::uint32_t address, char *line);
 
-// Start address in, records out.  The bytes come in chunks of 16 records,
-// each drawn after the progress display that stands before it, so that a
-// write that fails has been preceded by exactly the displays due.
+// Writes the line of the extended linear address record that sets the
+// upper 16 bits of the addresses after it to those of address.  Returns
+// the end of the line; no NUL is written.
+char *format_linear_address_record(std::uint32_t address, char *line);
+
+// Start address in, records out.  The bytes come in chunks of 16 blocks of
+// 16 bytes, each drawn after the progress display that stands before it,
+// so that a write that fails has been preceded by exactly the displays due.
+// A block that meets a 64 KiB boundary is written as two records, the
+// first ending there.
 class hex_record_writer {
 public:
     static constexpr std::size_t chunk_bytes = 16 * record_bytes;
@@ -36,7 +49,7 @@ public:
     hex_record_writer(kit::stream &out, std::uint32_t start) : out_(out), address_(start) {}
 
     // The records of up to chunk_bytes bytes; every chunk but the last is
-    // full, so the counter shows before every 16th record: 0000, 0100, ...
+    // full, so the counter shows before every 256 bytes: 0000, 0100, ...
     void write_chunk(const unsigned char *data, std::size_t n);
     void write_end();
 
@@ -44,10 +57,15 @@ public:
     std::uint32_t bytes_taken() const { return taken_; }
 
 private:
-    void write_lines_one_by_one(const unsigned char *data, std::size_t n);
+    bool is_plain_block(std::uint32_t address) const;
+    void write_block(const unsigned char *block, int count);
+    void write_record(const unsigned char *bytes, int count);
+    void write_line(const char *line, const char *end);
 
     kit::stream &out_;
     std::uint32_t address_;
+    // Of the last data record written; a reader starts from 0.
+    std::uint32_t upper_bits_ = 0;
     std::uint32_t taken_ = 0;
 };
 

@@ -1,5 +1,6 @@
 // IMGCAST: a flat binary file to Intel HEX data records of 16 bytes from a
-// start address, on a file or on standard output.
+// start address, with extended linear address records for the addresses
+// above 64 KiB, on a file or on standard output.
 #include <cstdint>
 #include <string_view>
 

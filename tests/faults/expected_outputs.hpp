@@ -47,9 +47,7 @@ inline std::string s2_file(const std::string &image)
 // without the end record.
 inline std::string ihex_text(const std::string &bytes, bool end_record = true)
 {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 16)
-        out += crlf(ihex_line(static_cast<std::uint32_t>(i & 0xFFFF), 0, std::string_view(bytes).substr(i, 16)));
+    const std::string out = crlf(imgcast_lines(bytes, 0));
     return end_record ? out + crlf(ihex_end_line) : out;
 }
 

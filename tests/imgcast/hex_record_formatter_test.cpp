@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "expect_text.hpp"
 #include "stream_helpers.hpp"
 #include "record_lines.hpp"
 
@@ -85,6 +86,34 @@ TEST(format_hex_record, every_byte_value_round_trips_with_a_zero_sum)
     }
 }
 
+struct address_record_case {
+    const char *name;
+    std::uint32_t address;
+    std::string line;
+};
+
+class format_linear_address_record_test : public ::testing::TestWithParam<address_record_case> {};
+
+TEST_P(format_linear_address_record_test, writes_the_line_of_the_upper_16_bits)
+{
+    const address_record_case &c = GetParam();
+    char line[64];
+    std::memset(line, 'x', sizeof line);
+    const char *end = imgcast::format_linear_address_record(c.address, line);
+    EXPECT_EQ(std::string(static_cast<const char *>(line), end), c.line);
+    EXPECT_EQ(line[c.line.size()], 'x');
+    EXPECT_EQ(imgcast::linear_address_record_length, c.line.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    address_records, format_linear_address_record_test,
+    ::testing::Values(address_record_case{"second_64k", 0x10000, ":020000040001F9\n"},
+                      address_record_case{"low_bits_ignored", 0x1234FFFF, ":020000041234B4\n"},
+                      address_record_case{"back_to_0", 0x0000ABCD, ":020000040000FA\n"},
+                      address_record_case{"top_of_32_bits", 0xFFFF0000, ":02000004FFFFFC\n"},
+                      address_record_case{"upper_case_digits", 0xABCD0000, ":02000004ABCD82\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
 // The writer: a start address and the image's bytes in, record lines out,
 // each chunk after its progress display.
 struct writer_case {
@@ -136,9 +165,32 @@ INSTANTIATE_TEST_SUITE_P(
         writer_case{"short_last_record", 0x8000, {19},
                     ":10800000000102030405060708090A0B0C0D0E0FF8\r\n:038010001011123A\r\n" + end_line,
                     "\r\t\r0000"},
+        // The block across 0x10000 is two records, the second after the
+        // upper bits' record; the next block starts 16 bytes on.
         writer_case{"address_field_wraps_past_ffff", 0xFFF8, {24},
-                    ":10FFF800000102030405060708090A0B0C0D0E0F81\r\n:08000800101112131415161754\r\n" + end_line,
+                    ":08FFF8000001020304050607E5\r\n:020000040001F9\r\n:0800000008090A0B0C0D0E0F9C\r\n"
+                    ":08000800101112131415161754\r\n" +
+                        end_line,
                     "\r\t\r0000"},
+        writer_case{"address_record_first_above_64k", 0x18000, {17},
+                    ":020000040001F9\r\n:10800000000102030405060708090A0B0C0D0E0FF8\r\n:01801000105F\r\n" + end_line,
+                    "\r\t\r0000"},
+        writer_case{"no_address_record_without_data", 0x18000, {}, end_line, ""},
+        writer_case{"address_wraps_at_32_bits", 0xFFFFFFF0, {17},
+                    ":02000004FFFFFC\r\n:10FFF000000102030405060708090A0B0C0D0E0F89\r\n:020000040000FA\r\n"
+                    ":0100000010EF\r\n" +
+                        end_line,
+                    "\r\t\r0000"},
+        // The block cut at the boundary is the last of the first chunk;
+        // the counter stays one per 256 bytes.
+        writer_case{"block_cut_at_the_end_of_a_chunk", 0xFF08, {256, 256, 3},
+                    [] {
+                        std::string image(0x203, '\0');
+                        for (std::size_t i = 0; i < image.size(); ++i)
+                            image[i] = static_cast<char>(i);
+                        return kit::testing::crlf(kit::testing::imgcast_lines(image, 0xFF08)) + end_line;
+                    }(),
+                    "\r\t\r0000\r\t\r0100\r\t\r0200"},
         writer_case{"a_display_before_every_16th_record", 0, {256, 256, 1},
                     [] {
                         std::string s;

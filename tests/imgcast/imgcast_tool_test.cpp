@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "record_lines.hpp"
 #include "old_outputs.hpp"
 #include "run_tool.hpp"
@@ -20,7 +21,6 @@ using kit::testing::cannot_open;
 using kit::testing::console;
 using kit::testing::crlf;
 using kit::testing::hex_text;
-using kit::testing::ihex_line;
 using kit::testing::progress_text;
 using kit::testing::read_error;
 using kit::testing::size_text;
@@ -60,14 +60,12 @@ std::string progress(std::size_t size)
     return s;
 }
 
-// The records built a byte at a time, independently of the tool, 16 bytes
-// each, the address field wrapping at 16 bits.
+// The records built a byte at a time, independently of the tool: 16 bytes
+// each, cut at 64 KiB boundaries, the upper address bits in their own
+// records.
 std::string expected_records(const std::string &bytes, std::uint32_t address)
 {
-    std::string out;
-    for (std::size_t i = 0; i < bytes.size(); i += 16, address += 16)
-        out += crlf(ihex_line(address & 0xFFFF, 0, bytes.substr(i, 16)));
-    return out + end_record;
+    return crlf(kit::testing::imgcast_lines(bytes, address)) + end_record;
 }
 
 std::string counting_bytes(std::size_t n)
@@ -115,8 +113,34 @@ std::vector<size_case> size_cases()
         {"block_4096_at_8000", 4096, "/8000", 0x8000, ""},
         {"address_field_wraps", 32, "/FFF0", 0xFFF0,
          ":10FFF000000102030405060708090A0B0C0D0E0F89\r\n"
+         ":020000040001F9\r\n"
          ":10000000101112131415161718191A1B1C1D1E1F78\r\n" +
              end_record},
+        // The block across 0x10000 is cut there; the blocks after it stay
+        // 16 bytes from the start address.
+        {"block_cut_at_64k", 32, "/FFF8", 0xFFF8,
+         ":08FFF8000001020304050607E5\r\n"
+         ":020000040001F9\r\n"
+         ":0800000008090A0B0C0D0E0F9C\r\n"
+         ":10000800101112131415161718191A1B1C1D1E1F70\r\n" +
+             end_record},
+        {"start_above_64k", 1, "/18000", 0x18000, ":020000040001F9\r\n:01800000007F\r\n" + end_record},
+        {"empty_above_64k", 0, "/18000", 0x18000, end_record},
+        {"last_byte_below_64k", 1, "/FFFF", 0xFFFF, ":01FFFF000001\r\n" + end_record},
+        {"image_ends_at_64k", 16, "/FFF0", 0xFFF0, ":10FFF000000102030405060708090A0B0C0D0E0F89\r\n" + end_record},
+        // Past 0xFFFFFFFF the address wraps to 0, whose upper bits need a
+        // record of their own again.
+        {"address_wraps_at_32_bits", 24, "/FFFFFFF8", 0xFFFFFFF8,
+         ":02000004FFFFFC\r\n"
+         ":08FFF8000001020304050607E5\r\n"
+         ":020000040000FA\r\n"
+         ":0800000008090A0B0C0D0E0F9C\r\n"
+         ":08000800101112131415161754\r\n" +
+             end_record},
+        {"records_of_64k_from_0", 0x10000, "", 0, ""},
+        {"one_byte_past_64k", 0x10001, "", 0, ""},
+        {"records_past_64k_from_fff8", 0x10010, "/FFF8", 0xFFF8, ""},
+        {"records_over_four_segments", 200000, "/FFFFFFF0", 0xFFFFFFF0, ""},
     };
 }
 
@@ -165,6 +189,24 @@ TEST(imgcast_tool, input_arriving_in_uneven_pieces)
     tool_result r = dir.run(exe, {pipe.path()});
     expect_result(r, 0, expected_records(bytes, 0),
                   banner + progress(bytes.size()) + summary(static_cast<std::uint32_t>(bytes.size()), 0));
+}
+
+// On a terminal each record goes out as a call of its own; the upper bits'
+// records and the cut at 0x10000 are the same as in a file.
+TEST(imgcast_tool, records_on_a_terminal_as_in_a_file)
+{
+    // A Windows console's screen keeps no line ends to compare.
+    KIT_ONLY_ON(kit::testing::on_host::posix);
+    temp_dir dir;
+    const std::string bytes = counting_bytes(48);
+    dir.write("in.bin", bytes);
+    kit::testing::run_options opts;
+    opts.on_terminal = {1};
+    opts.env = {"LC_ALL=C.UTF-8"};
+    tool_result r = dir.run(exe, {"in.bin", "/FFF8"}, opts);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.shown, expected_records(bytes, 0xFFF8));
+    EXPECT_EQ(r.err, banner + progress(48) + summary(48, 0xFFF8));
 }
 
 TEST(imgcast_tool, records_of_4096_bytes_at_8000_run_to_8ff0)

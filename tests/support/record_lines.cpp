@@ -1,5 +1,6 @@
 #include "record_lines.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace kit::testing {
@@ -87,6 +88,31 @@ std::string ihex_line(std::uint32_t address, int type, std::string_view data)
 std::string ihex_address_line(int type, std::uint32_t value)
 {
     return ihex_line(0, type, std::string{static_cast<char>(value >> 8), static_cast<char>(value)});
+}
+
+std::string imgcast_lines(std::string_view bytes, std::uint32_t start)
+{
+    std::string lines;
+    std::uint32_t address = start;
+    std::uint32_t upper = 0;
+    const auto record = [&](std::string_view part) {
+        if (part.empty())
+            return;
+        if (address >> 16 != upper) {
+            upper = address >> 16;
+            lines += ihex_address_line(4, upper);
+        }
+        lines += ihex_line(address & 0xFFFF, 0, part);
+        address += static_cast<std::uint32_t>(part.size());
+    };
+    for (std::size_t at = 0; at < bytes.size(); at += 16) {
+        const std::string_view block = bytes.substr(at, 16);
+        const std::size_t to_boundary = 0x10000 - (address & 0xFFFF);
+        record(block.substr(0, std::min(block.size(), to_boundary)));
+        if (block.size() > to_boundary)
+            record(block.substr(to_boundary));
+    }
+    return lines;
 }
 
 }  // namespace kit::testing

@@ -36,6 +36,13 @@ std::string ihex_address_line(int type, std::uint32_t value);
 
 inline const std::string ihex_end_line = ":00000001FF\n";
 
+// The records imgcast writes for an image from start, the end record left
+// out: 16-byte blocks from start, a block that meets a 64 KiB boundary cut
+// there in two, and before each record whose upper 16 address bits differ
+// from the record's before it (from 0 for the first) a type 4 record of
+// them; addresses wrap at 32 bits.
+std::string imgcast_lines(std::string_view bytes, std::uint32_t start);
+
 }  // namespace kit::testing
 
 #endif
