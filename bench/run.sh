@@ -129,7 +129,8 @@ same() {  # same WHAT FILE FILE
 }
 
 # Intel HEX records with CR LF made LF, and the address and start records
-# (02, 03, 04, 05) left out: the kit writes 16-bit addresses that wrap.
+# (02, 03, 04, 05) left out: objcopy gives the upper address bits below
+# 1 MiB in type 02 records, where the kit writes type 04 ones.
 data_records() {
     tr -d '\r' <"$1" | grep -v '^:......0[2345]'
 }

@@ -93,11 +93,14 @@ char *format_full_record(const unsigned char *block, std::uint32_t address, bool
 
 }  // namespace
 
-// A whole block at address that goes out as one record, after no address
-// record: the fast path takes it.
-bool hex_record_writer::is_plain_block(std::uint32_t address) const
+// The bytes from address_ on that the fast path may take as whole records:
+// those up to the next 64 KiB boundary, or none where the next record needs
+// an address record first.
+std::size_t hex_record_writer::plain_bytes() const
 {
-    return address >> 16 == upper_bits_ && (address & 0xFFFF) <= 0x10000 - record_bytes;
+    if (address_ >> 16 != upper_bits_)
+        return 0;
+    return 0x10000 - (address_ & 0xFFFF);
 }
 
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
@@ -117,8 +120,8 @@ void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
             char *start = reinterpret_cast<char *>(out_.free_room(room));
             char *p = start;
             // Whole records straight into the buffer while they fit.
-            while (n - used >= record_bytes && static_cast<std::size_t>(p - start) + full_line <= room &&
-                   is_plain_block(address_)) {
+            const std::size_t plain_end = used + std::min(n - used, plain_bytes());
+            while (plain_end - used >= record_bytes && static_cast<std::size_t>(p - start) + full_line <= room) {
                 p = format_full_record(data + used, address_, cr_lf, p);
                 address_ += record_bytes;
                 used += record_bytes;

@@ -57,7 +57,7 @@ public:
     std::uint32_t bytes_taken() const { return taken_; }
 
 private:
-    bool is_plain_block(std::uint32_t address) const;
+    std::size_t plain_bytes() const;
     void write_block(const unsigned char *block, int count);
     void write_record(const unsigned char *bytes, int count);
     void write_line(const char *line, const char *end);
