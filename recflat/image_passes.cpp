@@ -110,13 +110,20 @@ std::optional<std::uint32_t> first_record_address(data_records &records)
 
 written_image write_image(data_records &records, kit::stream &image, std::int64_t start)
 {
+    // The address space is 32-bit and wraps: an image that runs past
+    // 0xFFFFFFFF goes on at 0 (as imgcast writes one from /FFFFFFF0), and
+    // a record there rises.  Only the start, the first address less the
+    // bias, may lie below 0.
+    constexpr std::int64_t address_space = std::int64_t{1} << 32;
     std::int64_t write_position = start;
-    std::uint64_t previous_end = 0;
+    std::uint32_t previous_end = 0;
     image_progress progress;
     decoded_line decoded;
     const auto advance = [&](std::uint32_t n) {
         write_position += n;
-        previous_end = end_of(decoded);
+        if (write_position >= address_space)
+            write_position -= address_space;
+        previous_end = static_cast<std::uint32_t>(end_of(decoded));
         progress.add(n);
     };
     const auto rises = [&] { return address_of(decoded) >= previous_end; };

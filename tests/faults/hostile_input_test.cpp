@@ -132,6 +132,10 @@ std::vector<hostile_case> cases()
         {"s3_into_the_top_bit", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0x7FFFFFF0u, rec1) + srec_line(3, 0x80000000u, rec2)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
+        // Past 0xFFFFFFFF the address space goes on at 0.
+        {"s3_top_bit_wrapping_to_zero", RECFLAT_PATH, {},
+         {{"IN.MOT", srec_line(3, 0xFFFFFFF0u, rec1) + srec_line(3, 0x00000000u, rec2)}}, {"IN.MOT"}, 0,
+         says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
         {"s3_ending_past_the_top", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0xFFFFFFE8u, rec1) + srec_line(3, 0xFFFFFFF8u, rec2)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},

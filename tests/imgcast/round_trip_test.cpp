@@ -123,10 +123,6 @@ protected:
 
 TEST_P(imgcast_readers, recflat_gives_the_image_back)
 {
-    // The records after the wrap start below the end of the one before
-    // them, so recflat lays them out by address: 4 GiB from address 0.
-    if (GetParam().wraps())
-        GTEST_SKIP() << "recflat lays an image that wraps past 0xFFFFFFFF out as 4 GiB from address 0";
     // recflat's image starts at the first record, which is the start
     // address: its bytes are the image's.
     const tool_result r = dir.run(recflat, {"image.hex", "back.bin"});

@@ -1,6 +1,8 @@
 // recflat as a user runs it: exact bytes on both console streams, in the
 // image file, and the exit status.
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include <cstdint>
 #include <cstdlib>
@@ -670,7 +672,8 @@ INSTANTIATE_TEST_SUITE_P(
                     0x08030050 - 0x0800FF00}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// Laying out needs an output that can seek.
+// Laying out needs an output that can seek.  (A FIFO is POSIX's.)
+#ifndef _WIN32
 TEST_F(recflat_test, records_that_do_not_rise_cannot_go_to_a_device_or_fifo)
 {
     KIT_ONLY_ON(kit::testing::on_host::posix);
@@ -688,6 +691,7 @@ TEST_F(recflat_test, records_that_do_not_rise_cannot_go_to_a_device_or_fifo)
     EXPECT_EQ(to_null.status, 1);
     EXPECT_EQ(to_null.err, banner + "write error\r\n");
 }
+#endif
 
 // An image of imgcast's before its extended records: 16-bit addresses
 // that start again at 0000 every 64 KiB, read back to the same bytes.
