@@ -61,8 +61,9 @@ inline unsigned hex_pair_entry(const char *text)
 
 // Decodes the 2 * n hex digits at text into n bytes at out and adds the
 // bytes to sum (only its low byte is meant).  False when any character is
-// not a hex digit; out and sum are then meaningless.  A look-up a pair.
-inline bool decode_hex_portable(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
+// not a hex digit; out and sum are then meaningless.  A look-up a pair, the
+// flag tested once for the run.
+inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
 {
     unsigned seen = 0;
     unsigned total = 0;
@@ -74,21 +75,6 @@ inline bool decode_hex_portable(const char *text, std::size_t n, unsigned char *
     }
     sum += total;
     return (seen & pair_not_hex) == 0;
-}
-
-// The same 16 pairs at a time with vector instructions where the
-// processor has them (SSSE3 on x86), found out once as the process starts;
-// null elsewhere.  For runs of at least 16 pairs, with the portable
-// decoder's results exactly.
-using hex_run_decoder = bool (*)(const char *text, std::size_t n, unsigned char *out, unsigned &sum);
-extern const hex_run_decoder vector_hex_decoder;
-inline constexpr std::size_t vector_hex_pairs = 16;
-
-inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
-{
-    if (n >= vector_hex_pairs && vector_hex_decoder)
-        return vector_hex_decoder(text, n, out, sum);
-    return decode_hex_portable(text, n, out, sum);
 }
 
 // The length of the line end at text[at] (LF or CR LF) in a line of size

@@ -122,7 +122,7 @@ int reference_digit(unsigned char c)
 // The pair table that both decoders read every pair with: every pair of
 // characters, alone and among good ones, at the start and further on, is
 // strict exactly when both are hex digits, with their value and sum.
-TEST(decode_hex_portable, takes_exactly_two_hex_digits_as_a_pair)
+TEST(decode_hex, takes_exactly_two_hex_digits_as_a_pair)
 {
     int wrong = 0;
     for (unsigned first = 0; first < 256; ++first) {
@@ -136,7 +136,7 @@ TEST(decode_hex_portable, takes_exactly_two_hex_digits_as_a_pair)
                 text[2 * at + 1] = static_cast<char>(second);
                 unsigned char out[7] = {};
                 unsigned sum = 0x100;
-                const bool ok = decode_hex_portable(text, 7, out, sum);
+                const bool ok = decode_hex(text, 7, out, sum);
                 unsigned want_sum = 0x100;
                 for (int i = 0; i < 7; ++i)
                     want_sum += static_cast<unsigned>(reference_digit(static_cast<unsigned char>(text[2 * i])) << 4) +
