@@ -68,7 +68,8 @@ std::string derived_name(std::string_view typed, std::string_view ext)
 {
     std::size_t sep = last_separator(typed);
     std::size_t base = sep == std::string_view::npos ? 0 : sep + 1;
-    std::string name(typed.substr(0, typed.find('.', base)));
+    std::size_t dot = typed.substr(base).rfind('.');
+    std::string name(typed.substr(0, dot == std::string_view::npos ? typed.size() : base + dot));
     name += ext;
     return name;
 }

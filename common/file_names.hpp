@@ -35,10 +35,11 @@ std::string host_path(std::string_view typed);
 // name with no separator (AB:, :X): a DOS drive or device designator.
 bool names_drive(std::string_view name);
 
-// The input's name with everything from the first "." of its last
+// The input's name with everything from the last "." of its last
 // component on replaced by ext, or with ext appended when that component
 // has no ".".  The directory part stays as typed, so the output lands
-// beside its input even under "V1.2/" or "./".
+// beside its input even under "V1.2/" or "./"; and only the extension
+// goes, so fw-1.2.s19 and fw-1.3.s19 keep images of their own.
 std::string derived_name(std::string_view typed, std::string_view ext);
 
 // A derived name whose last component begins with "." (an empty base, as
