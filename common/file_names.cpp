@@ -3,11 +3,6 @@
 namespace kit {
 namespace {
 
-constexpr bool is_ascii_letter(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 // Calls f(i) for each byte index that is a path separator.
 template <class F>
 void for_each_separator(std::string_view name, F f)
@@ -57,10 +52,8 @@ std::string host_path(std::string_view typed)
 
 bool names_drive(std::string_view name)
 {
-    if (name.size() >= 2 && is_ascii_letter(name[0]) && name[1] == ':')
-        return true;
-    // With no separator a prefix ending in ":" can only be a drive; a longer
-    // text before the ":" was never a valid one either.
+    // A longer text than a letter before the ":" was never a valid drive
+    // either, but it can name nothing else.
     return last_separator(name) == std::string_view::npos && name.find(':') != std::string_view::npos;
 }
 
@@ -68,7 +61,8 @@ std::string derived_name(std::string_view typed, std::string_view ext)
 {
     std::size_t sep = last_separator(typed);
     std::size_t base = sep == std::string_view::npos ? 0 : sep + 1;
-    std::string name(typed.substr(0, typed.find('.', base)));
+    std::size_t dot = typed.substr(base).rfind('.');
+    std::string name(typed.substr(0, dot == std::string_view::npos ? typed.size() : base + dot));
     name += ext;
     return name;
 }

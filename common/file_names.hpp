@@ -31,14 +31,17 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes);
 // code page keeps a double-byte character's 0x5C.)
 std::string host_path(std::string_view typed);
 
-// A drive letter and ":" at the start (A:ROM.BIN, A:\SUB), or a ":" in a
-// name with no separator (AB:, :X): a DOS drive or device designator.
+// A name with no separator that holds a ":" (A:ROM.BIN, A:, AB:X, :X):
+// its part up to the last ":" can only be a DOS drive or device.  With a
+// separator (A:/SUB, x:y\f) the ":" belongs to a directory's name on
+// POSIX; Windows reads a drive there with its own calls.
 bool names_drive(std::string_view name);
 
-// The input's name with everything from the first "." of its last
+// The input's name with everything from the last "." of its last
 // component on replaced by ext, or with ext appended when that component
 // has no ".".  The directory part stays as typed, so the output lands
-// beside its input even under "V1.2/" or "./".
+// beside its input even under "V1.2/" or "./"; and only the extension
+// goes, so fw-1.2.s19 and fw-1.3.s19 keep images of their own.
 std::string derived_name(std::string_view typed, std::string_view ext);
 
 // A derived name whose last component begins with "." (an empty base, as

@@ -27,8 +27,9 @@ class directory_listing {
 public:
     // The directory part of a pattern as typed, up to and with its last
     // separator or drive ":"; empty for the current directory.  A drive
-    // (A:, A:\SUB\) is a real one on Windows; POSIX has none, so there such
-    // a part opens nothing.
+    // (A:, A:\SUB\) is a real one on Windows.  POSIX has none: there a part
+    // without a separator that ends at a ":" opens nothing, and one with a
+    // separator (A:/, x:y\) names a directory of that name.
     explicit directory_listing(std::string_view typed);
     ~directory_listing();
     directory_listing(directory_listing &&other) noexcept;

@@ -19,21 +19,17 @@ bool is_deletable(const struct stat &st)
     return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
 }
 
-// Opens the entry itself, never what a symbolic link put in its place
-// points to; O_PATH needs no permission on the file, so a write-only file
-// is looked at as well.
-int open_entry(int dir_fd, const char *name)
-{
-#ifdef O_PATH
-    return openat(dir_fd, name, O_PATH | O_NOFOLLOW | O_CLOEXEC);
-#else
-    return openat(dir_fd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-#endif
-}
-
 file_id id_of(const struct stat &st)
 {
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
+}
+
+// The entry itself, never what a symbolic link put in its place points
+// to; it needs no permission on the file, so a write-only file is looked at
+// as well.
+bool look_at_entry(int dir_fd, const char *name, struct stat &st)
+{
+    return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 }  // namespace
@@ -45,7 +41,8 @@ struct directory_listing::state {
 
 directory_listing::directory_listing(std::string_view typed) : state_(std::make_unique<state>())
 {
-    // This host has no drives or devices for a prefix to name.
+    // This host has no drives or devices for a prefix to name; A:/ is a
+    // directory named "A:".
     if (names_drive(typed))
         return;
     const std::string path = typed.empty() ? std::string(".") : host_path(typed);
@@ -95,7 +92,7 @@ bool directory_listing::next_candidate(std::string_view &name)
 bool directory_listing::identify(std::string_view name, file_id &id) const
 {
     struct stat st;
-    if (fstatat(state_->dir_fd, std::string(name).c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !is_deletable(st))
+    if (!look_at_entry(state_->dir_fd, std::string(name).c_str(), st) || !is_deletable(st))
         return false;
     id = id_of(st);
     return true;
@@ -105,13 +102,10 @@ void directory_listing::delete_if_unchanged(const entry &listed) const
 {
     if (!is_open())
         return;
-    const int fd = open_entry(state_->dir_fd, listed.name.c_str());
-    if (fd < 0)
-        return;
+    // A status call by name sees what a descriptor opened on the entry
+    // would: either leaves only the instant before unlinkat.
     struct stat st;
-    const bool same = fstat(fd, &st) == 0 && is_deletable(st) && same_file(id_of(st), listed.id);
-    close(fd);
-    if (same)
+    if (look_at_entry(state_->dir_fd, listed.name.c_str(), st) && is_deletable(st) && same_file(id_of(st), listed.id))
         unlinkat(state_->dir_fd, listed.name.c_str(), 0);
 }
 

@@ -4,25 +4,58 @@
 # and back, each step checked against the files shipped beside this script;
 # then the clean-up.
 #
-# KIT_BIN names the directory of the tools, KIT_WORK the one to run in.
-# For the Windows build, KIT_EXE=.exe and KIT_RUN the command that runs a
-# Windows program here (wine64, or the build's cmake/wine-run.sh).
+# KIT_BIN names the directory of the tools, KIT_WORK the one to run in
+# (made afresh).  In the source tree they default to build/release/bin and
+# build/example; anywhere else (the installed docs, say) to the tools on
+# PATH and a fresh temporary directory, removed at the end, so that the
+# road never writes beside this script.  For the Windows build, KIT_EXE=.exe
+# and KIT_RUN the command that runs a Windows program here (wine64, or the
+# build's cmake/wine-run.sh).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
-bin=$(cd "${KIT_BIN:-$here/../build/release/bin}" && pwd)
-work=${KIT_WORK:-$here/../build/example}
 run=${KIT_RUN:-}
 exe=${KIT_EXE:-}
-rm -rf "$work"
-mkdir -p "$work"
+in_source_tree=false
+[ -f "$here/../CMakePresets.json" ] && in_source_tree=true
+if [ -n "${KIT_BIN:-}" ]; then
+    bin=$KIT_BIN
+elif $in_source_tree; then
+    bin=$here/../build/release/bin
+elif found=$(command -v "recflat$exe"); then
+    bin=$(dirname "$found")
+else
+    echo "road.sh: no recflat$exe on PATH; set KIT_BIN to the tools' directory" >&2
+    exit 1
+fi
+bin=$(cd "$bin" && pwd)
+if [ -n "${KIT_WORK:-}" ] || $in_source_tree; then
+    work=${KIT_WORK:-$here/../build/example}
+    rm -rf "$work"
+    mkdir -p "$work"
+else
+    work=$(mktemp -d "${TMPDIR:-/tmp}/romkit-road.XXXXXX")
+    trap 'rm -rf "$work"' EXIT
+fi
 cd "$work"
+echo "The road runs in $(pwd), with the tools in $bin."
 cp "$here/DEMO.MOT" "$here/DEMO.HEX" .
+
+# The arguments as a shell takes them: one with a wildcard or a blank in
+# single quotes.
+shown() {
+    for arg in "$@"; do
+        case $arg in
+        *[!A-Za-z0-9._/-]*) printf " '%s'" "$arg" ;;
+        *) printf ' %s' "$arg" ;;
+        esac
+    done
+}
 
 # Runs one tool and shows what it wrote, in UTF-8 (the kit converts its
 # own texts when asked, redirected too) and without the progress counter's
 # carriage returns.
 step() {
-    echo "\$ $*"
+    echo "\$$(shown "$@")"
     tool=$1
     shift
     status=0

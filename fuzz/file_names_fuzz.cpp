@@ -1,6 +1,6 @@
 // File names as typed: the separator rule ("/" always, "\" unless it is the
 // second byte of a Shift-JIS character), the derived output name (the
-// directory as typed, the last component up to its first ".", then the new
+// directory as typed, the last component up to its last ".", then the new
 // extension) and the refusal of a derived name whose last component begins
 // with ".", against a model that walks the name character by character.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -82,16 +82,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // The derived name: the directory as typed, the base, the extension.
     const std::string derived = kit::derived_name(name, ext);
     const std::string_view last = last_component(name);
-    const std::string_view base = last.substr(0, last.find('.'));
+    const std::string_view base = last.substr(0, last.rfind('.'));
     const std::string dir = name.substr(0, name.size() - last.size());
     FUZZ_CHECK(derived == dir + std::string(base) + ext);
     FUZZ_CHECK(kit::last_separator(derived) == sep);
     const std::string_view derived_last = last_component(derived);
     FUZZ_CHECK(kit::derived_name_usable(derived) == (derived_last.empty() || derived_last[0] != '.'));
     FUZZ_CHECK(kit::derived_name_usable(name) == (last.empty() || last[0] != '.'));
-    // The base holds no ".", so an extension that begins with one is
-    // replaced by itself when the derived name is derived again.
-    if (ext.empty() || ext[0] == '.')
+    // An extension whose one "." is its first byte is replaced by itself
+    // when the derived name is derived again.
+    if (!ext.empty() && ext.rfind('.') == 0)
         FUZZ_CHECK(kit::derived_name(derived, ext) == derived);
     return 0;
 }

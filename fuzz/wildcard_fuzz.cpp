@@ -90,10 +90,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string last = pattern.substr(prefix);
     FUZZ_CHECK(kit::last_separator(last) == std::string::npos);
 
-    // A drive is a letter and ":" in front, or a ":" with no separator.
-    const bool letter = pattern.size() >= 2 &&
-                        ((pattern[0] >= 'A' && pattern[0] <= 'Z') || (pattern[0] >= 'a' && pattern[0] <= 'z')) &&
-                        pattern[1] == ':';
-    FUZZ_CHECK(kit::names_drive(pattern) == (letter || (sep == std::string::npos && colon != std::string::npos)));
+    // A drive is a ":" with no separator; A:/ is a directory's name.
+    FUZZ_CHECK(kit::names_drive(pattern) == (sep == std::string::npos && colon != std::string::npos));
     return 0;
 }

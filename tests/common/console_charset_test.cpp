@@ -30,7 +30,7 @@ using kit::testing::same_bytes;
 using kit::testing::temp_dir;
 using kit::testing::user_shown;
 
-TEST(charset_setting_of, takes_sjis_and_utf8_as_written_and_ignores_the_rest)
+TEST(charset_setting_of, takes_each_spelling_in_any_case_and_ignores_the_rest)
 {
     struct setting_case {
         const char *value;
@@ -40,11 +40,27 @@ TEST(charset_setting_of, takes_sjis_and_utf8_as_written_and_ignores_the_rest)
         {nullptr, kit::charset_setting::by_terminal},
         {"", kit::charset_setting::by_terminal},
         {"SJIS", kit::charset_setting::sjis},
+        {"sjis", kit::charset_setting::sjis},
+        {"SHIFT_JIS", kit::charset_setting::sjis},
+        {"Shift_JIS", kit::charset_setting::sjis},
+        {"SHIFT-JIS", kit::charset_setting::sjis},
+        {"shift-jis", kit::charset_setting::sjis},
+        {"CP932", kit::charset_setting::sjis},
+        {"cp932", kit::charset_setting::sjis},
         {"UTF-8", kit::charset_setting::utf8},
-        {"utf-8", kit::charset_setting::by_terminal},
-        {"UTF8", kit::charset_setting::by_terminal},
-        {"sjis", kit::charset_setting::by_terminal},
+        {"utf-8", kit::charset_setting::utf8},
+        {"Utf-8", kit::charset_setting::utf8},
+        {"UTF8", kit::charset_setting::utf8},
+        {"utf8", kit::charset_setting::utf8},
         {"SJIS ", kit::charset_setting::by_terminal},
+        {" UTF-8", kit::charset_setting::by_terminal},
+        {"SHIFTJIS", kit::charset_setting::by_terminal},
+        {"SHIFT JIS", kit::charset_setting::by_terminal},
+        {"CP-932", kit::charset_setting::by_terminal},
+        {"932", kit::charset_setting::by_terminal},
+        {"UTF_8", kit::charset_setting::by_terminal},
+        {"UTF-16", kit::charset_setting::by_terminal},
+        {"UTF-8@x", kit::charset_setting::by_terminal},
         {"EUC-JP", kit::charset_setting::by_terminal},
     };
     for (const setting_case &c : cases) {
@@ -63,7 +79,7 @@ struct redirected_case {
 TEST(choose_console_charsets, converts_redirected_streams_only_when_asked)
 {
     const redirected_case cases[] = {
-        {nullptr, false}, {"SJIS", false}, {"UTF-8", true}, {"utf-8", false}, {"EUC-JP", false}};
+        {nullptr, false}, {"SJIS", false}, {"UTF-8", true}, {"utf-8", true}, {"cp932", false}, {"EUC-JP", false}};
     for (const redirected_case &c : cases) {
         SCOPED_TRACE(c.romkit_charset ? c.romkit_charset : "(unset)");
         temp_dir dir;

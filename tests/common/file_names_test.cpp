@@ -8,7 +8,7 @@ namespace {
 
 constexpr std::size_t none = std::string::npos;
 
-TEST(derived_name, replaces_from_the_first_dot_of_the_last_component)
+TEST(derived_name, replaces_from_the_last_dot_of_the_last_component)
 {
     struct name_case {
         const char *typed;
@@ -18,9 +18,14 @@ TEST(derived_name, replaces_from_the_first_dot_of_the_last_component)
     const name_case cases[] = {
         {"A.MOT", ".BIN", "A.BIN"},
         {"ROM", ".BIN", "ROM.BIN"},
-        {"ROM.X.MOT", ".BIN", "ROM.BIN"},
+        {"ROM.X.MOT", ".BIN", "ROM.X.BIN"},
+        {"fw-1.2.s19", ".BIN", "fw-1.2.BIN"},
+        {"a.b.c", ".BIN", "a.b.BIN"},
+        {"dir.v2/rom", ".BIN", "dir.v2/rom.BIN"},
+        {"ROM.", ".BIN", "ROM.BIN"},
+        {"a..b", ".ODD", "a..ODD"},
         {"V1.2\\ROM.MOT", ".BIN", "V1.2\\ROM.BIN"},
-        {"A.B.C", ".EVN", "A.EVN"},
+        {"A.B.C", ".EVN", "A.B.EVN"},
         {"OLD.DIR\\ROM.BIN", ".EVN", "OLD.DIR\\ROM.EVN"},
         {"fw-1.2/rom.s19", ".BIN", "fw-1.2/rom.BIN"},
         {"/srv/fw.v2/rom.s19", ".BIN", "/srv/fw.v2/rom.BIN"},
@@ -30,10 +35,13 @@ TEST(derived_name, replaces_from_the_first_dot_of_the_last_component)
         {"../ROM", ".EVN", "../ROM.EVN"},
         {".MOT", ".BIN", ".BIN"},
         {"sub/.hidden", ".BIN", "sub/.BIN"},
+        {"sub/.hidden.MOT", ".BIN", "sub/.hidden.BIN"},
+        {"..MOT", ".BIN", "..BIN"},
         {"dir/", ".BIN", "dir/.BIN"},
         {"", ".BIN", ".BIN"},
         {"\x95\x5C.MOT", ".BIN", "\x95\x5C.BIN"},
         {"\x95\x5C.D\\R.MOT", ".BIN", "\x95\x5C.D\\R.BIN"},
+        {"\x95\x5C.D\\R.X.MOT", ".BIN", "\x95\x5C.D\\R.X.BIN"},
         {"\xE8\xA9\xA6\xE9\xA8\x93/ROM.X", ".BIN", "\xE8\xA9\xA6\xE9\xA8\x93/ROM.BIN"},
     };
     for (const name_case &c : cases) {
@@ -53,6 +61,7 @@ TEST(derived_name_usable, refuses_a_last_component_that_begins_with_a_dot)
         {"", false},          {"dir/", false},        {"./ROM.MOT", true},
         {"../ROM.MOT", true}, {".\\ROM.MOT", true},   {"dir/ROM", true},
         {"ROM.MOT", true},    {"dir\\ROM", true},     {"\x95\x5C.MOT", true},
+        {"ROM.X.MOT", true},  {"sub/.rom.s19", false}, {"..MOT", false},
     };
     for (const usable_case &c : cases) {
         SCOPED_TRACE(c.typed);

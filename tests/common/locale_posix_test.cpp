@@ -56,7 +56,8 @@ protected:
     std::vector<env_value> saved;
 };
 
-// C.UTF-8 is always there; xx_XX.UTF-8 never is.
+// C.UTF-8 is always there; xx_XX and xx_YY never are, and then the name
+// the C library would have taken tells.
 const locale_case locale_cases[] = {
     {"lc_all_utf8", "C.UTF-8", std::nullopt, std::nullopt, true},
     {"lc_all_c", "C", "C.UTF-8", "C.UTF-8", false},
@@ -65,7 +66,19 @@ const locale_case locale_cases[] = {
     {"lang_alone", std::nullopt, std::nullopt, "C.UTF-8", true},
     {"lang_c", std::nullopt, std::nullopt, "C", false},
     {"nothing_set", std::nullopt, std::nullopt, std::nullopt, false},
-    {"not_installed", "xx_XX.UTF-8", std::nullopt, std::nullopt, false},
+    {"not_installed", "xx_XX.UTF-8", std::nullopt, std::nullopt, true},
+    {"not_installed_lang", std::nullopt, std::nullopt, "xx_YY.UTF-8", true},
+    {"not_installed_lower_case", "xx_YY.utf8", std::nullopt, std::nullopt, true},
+    {"not_installed_any_case", std::nullopt, "xx_YY.uTf-8", "C", true},
+    {"not_installed_with_modifier", "xx_YY.UTF-8@euro", std::nullopt, std::nullopt, true},
+    {"not_installed_other_codeset", std::nullopt, std::nullopt, "xx_YY.ISO-8859-1", false},
+    {"not_installed_no_codeset", "xx_YY", std::nullopt, "C.UTF-8", false},
+    {"not_installed_codeset_not_whole", "xx_YY.UTF-8x", std::nullopt, std::nullopt, false},
+    {"not_installed_utf16", "xx_YY.UTF-16", std::nullopt, std::nullopt, false},
+    // An empty variable counts as unset, as it does for the C library.
+    {"not_installed_after_empty_ones", "", "", "xx_YY.utf8", true},
+    {"not_installed_lc_all_first", "xx_YY.ISO-8859-1", "xx_YY.UTF-8", "xx_YY.UTF-8", false},
+    {"not_installed_lc_ctype_before_lang", std::nullopt, "xx_YY.ISO-8859-1", "C.UTF-8", false},
 };
 
 TEST_P(locale_test, asks_the_users_locale_and_keeps_the_process_locale)

@@ -1,7 +1,8 @@
 // Each tool's texts as a user sees them: on a pseudo-terminal under a UTF-8
-// locale in UTF-8, under any other locale or with ROMKIT_CHARSET=SJIS in
-// Shift-JIS, and redirected as exact Shift-JIS unless ROMKIT_CHARSET=UTF-8
-// asks for UTF-8.  The bytes a user typed (a file name) are shown as typed
+// locale in UTF-8 (a locale that is not installed by the codeset in its
+// name), under any other locale or with ROMKIT_CHARSET=SJIS in Shift-JIS,
+// and redirected as exact Shift-JIS unless ROMKIT_CHARSET=UTF-8 asks for
+// UTF-8.  The bytes a user typed (a file name) are shown as typed
 // in every form.  console_windows_test.cpp is the Windows counterpart.
 #include <gtest/gtest.h>
 
@@ -131,13 +132,20 @@ const console_form forms[] = {
     {"utf8_locale_terminal", {"LC_ALL=C.UTF-8"}, streams_on::both, true, false},
     {"utf8_lang_terminal", {"LC_ALL", "LC_CTYPE", "LANG=C.UTF-8"}, streams_on::both, true, false},
     {"c_locale_terminal", {"LC_ALL=C", "LANG=C.UTF-8"}, streams_on::both, false, false},
-    {"missing_locale_terminal", {"LC_ALL=xx_XX.UTF-8"}, streams_on::both, false, false},
+    // A locale that is not installed: its name's codeset tells.
+    {"missing_locale_terminal", {"LC_ALL=xx_XX.UTF-8"}, streams_on::both, true, false},
+    {"missing_lang_terminal", {"LC_ALL", "LC_CTYPE", "LANG=xx_YY.UTF-8"}, streams_on::both, true, false},
+    {"missing_lower_case_locale_terminal", {"LC_ALL=xx_YY.utf8"}, streams_on::both, true, false},
+    {"missing_other_codeset_terminal", {"LC_ALL", "LC_CTYPE", "LANG=xx_YY.ISO-8859-1"}, streams_on::both, false,
+     false},
     {"sjis_asked_terminal", {"LC_ALL=C.UTF-8", "ROMKIT_CHARSET=SJIS"}, streams_on::both, false, false},
     {"utf8_asked_terminal", {"LC_ALL=C", "ROMKIT_CHARSET=UTF-8"}, streams_on::both, true, false},
-    {"other_value_terminal", {"LC_ALL=C.UTF-8", "ROMKIT_CHARSET=utf8"}, streams_on::both, true, false},
+    {"sjis_spelled_cp932_terminal", {"LC_ALL=C.UTF-8", "ROMKIT_CHARSET=cp932"}, streams_on::both, false, false},
+    {"other_value_terminal", {"LC_ALL=C.UTF-8", "ROMKIT_CHARSET=EUC-JP"}, streams_on::both, true, false},
     {"error_terminal_output_redirected", {"LC_ALL=C.UTF-8"}, streams_on::error_only, true, false},
     {"utf8_locale_redirected", {"LC_ALL=C.UTF-8"}, streams_on::none, false, false},
     {"utf8_asked_redirected", {"LC_ALL=C", "ROMKIT_CHARSET=UTF-8"}, streams_on::none, false, true},
+    {"utf8_spelled_utf8_redirected", {"LC_ALL=C", "ROMKIT_CHARSET=utf8"}, streams_on::none, false, true},
 };
 
 run_options options_for(const console_form &form)

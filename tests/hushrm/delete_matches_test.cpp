@@ -48,7 +48,7 @@ TEST(directory_prefix_length, ends_after_the_last_separator_else_the_last_colon)
     }
 }
 
-TEST(names_drive, a_letter_and_colon_or_a_colon_without_separator)
+TEST(names_drive, a_colon_without_separator)
 {
     struct drive_case {
         std::string pattern;
@@ -56,7 +56,8 @@ TEST(names_drive, a_letter_and_colon_or_a_colon_without_separator)
     };
     const drive_case cases[] = {
         {"A:*.*", true},      {"a:ROM.BIN", true},  {"Z:", true},
-        {"A:SUB\\*.*", true}, {"A:/ROM", true},     {"AB:*.*", true},
+        {"A:SUB\\*.*", false}, {"A:/ROM", false},   {"A:/", false},
+        {"x:y\\*", false},    {"AB:/*", false},     {"AB:*.*", true},
         {":ROM", true},       {"ROM:", true},       {"1:ROM", true},
         {"SUB/X:Y", false},   {"SUB\\A:B", false},  {"*.*", false},
         {"", false},          {"A", false},         {"1/:X", false},

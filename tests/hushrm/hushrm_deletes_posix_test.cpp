@@ -33,7 +33,7 @@ const std::string long_name = std::string(70, 'L') + ".BIN";
 // Ordinary writable files of the working directory.
 const std::vector<std::string> plain_files = {
     "ROM.BIN", "ROM.HEX", "ROM", "rom.bin", "A.B.C", "A.BIN", "[A].BIN", "AB.BIN", "Q",
-    "-X", long_name, hyo + "A.BIN"};
+    "-X", long_name, hyo + "A.BIN", "A:ROM"};
 
 // Relative paths of everything below the directory, symbolic links not
 // followed, directories included.
@@ -70,8 +70,9 @@ void make_fixture(const temp_dir &dir)
     ASSERT_EQ(mkdir((dir / shiken).c_str(), 0755), 0);
     dir.write(shiken + "/ROM.BIN", "in shiken");
     dir.write(shiken + "/ROM.HEX", "in shiken");
-    // Directories that a drive designator taken as a host name would reach.
-    for (const char *decoy : {"A:", "a:", "A:SUB", "C:", "AB:"}) {
+    // Directories named like drives: a pattern without a separator must not
+    // reach them, one with a separator names them.
+    for (const char *decoy : {"A:", "a:", "A:SUB", "C:", "AB:", "x:y"}) {
         ASSERT_EQ(mkdir((dir / decoy).c_str(), 0755), 0);
         dir.write(std::string(decoy) + "/ROM", "decoy");
         dir.write(std::string(decoy) + "/ROM.BIN", "decoy");
@@ -166,9 +167,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {shiken + "/ROM.BIN", shiken + "/ROM.HEX"}},
         delete_case{"drive", {"A:*.*"}, {}},
         delete_case{"drive_lower_case_name", {"a:ROM"}, {}},
-        delete_case{"drive_and_directory", {"A:SUB\\*.*"}, {}},
-        delete_case{"drive_and_slash", {"C:/ROM.BIN"}, {}},
+        delete_case{"drive_like_directory_backslash", {"A:SUB\\*.*"}, {"A:SUB/ROM", "A:SUB/ROM.BIN"}},
+        delete_case{"drive_like_directory_slash", {"C:/ROM.BIN"}, {"C:/ROM.BIN"}},
+        delete_case{"drive_like_directory_wildcard", {"A:/*.BIN"}, {"A:/ROM.BIN"}},
+        delete_case{"drive_like_directory_case_counts", {"a:/*"}, {"a:/ROM", "a:/ROM.BIN"}},
+        delete_case{"colon_inside_directory_name", {"x:y\\*"}, {"x:y/ROM", "x:y/ROM.BIN"}},
         delete_case{"colon_without_separator", {"AB:*.*"}, {}},
+        delete_case{"longer_drive_like_directory", {"AB:/*"}, {"AB:/ROM", "AB:/ROM.BIN"}},
+        // A:ROM is a name here, reached only through a directory part.
+        delete_case{"drive_and_name", {"A:ROM"}, {}},
+        delete_case{"colon_in_name_behind_dot_slash", {"./A:ROM"}, {"A:ROM"}},
+        delete_case{"colon_in_name_by_wildcard", {"./A:*"}, {"A:ROM"}},
         delete_case{"missing_directory", {"NOSUCH/*.*"}, {}},
         delete_case{"missing_directory_backslash", {"NOSUCH\\ROM.BIN"}, {}},
         delete_case{"file_as_directory", {"ROM/*.*"}, {}},

@@ -219,9 +219,6 @@ std::vector<name_case> name_cases()
 {
     const std::string long_base(200, 'L');
     return {
-        {"derived", {"ROM.BIN"}, "ROM.BIN", "ROM.EVN", "ROM.ODD", {"ROM.BIN", "ROM.EVN", "ROM.ODD"}},
-        {"derived_without_extension", {"ROM"}, "ROM", "ROM.EVN", "ROM.ODD", {"ROM", "ROM.EVN", "ROM.ODD"}},
-        {"derived_from_first_dot", {"A.B.C"}, "A.B.C", "A.EVN", "A.ODD", {"A.B.C", "A.EVN", "A.ODD"}},
         // The lanes land beside the input: a "." in a directory part is not
         // the extension's.
         {"beside_input_behind_backslash", {"OLD.DIR\\ROM.BIN"}, "OLD.DIR/ROM.BIN", "OLD.DIR/ROM.EVN",

@@ -245,9 +245,6 @@ std::vector<name_case> name_cases()
 {
     const std::string long_base(200, 'L');
     return {
-        {"derived", {"ROM.EVN", "O.DAT"}, "ROM.EVN", "ROM.BIN", {"O.DAT", "ROM.BIN", "ROM.EVN"}},
-        {"derived_without_extension", {"LOW", "O.DAT"}, "LOW", "LOW.BIN", {"LOW", "LOW.BIN", "O.DAT"}},
-        {"derived_from_first_dot", {"A.B.C", "O.DAT"}, "A.B.C", "A.BIN", {"A.B.C", "A.BIN", "O.DAT"}},
         // The output lands beside the even file: a "." in a directory part
         // is not the extension's.
         {"beside_even_file_behind_backslash", {"OLD.DIR\\ROM.EVN", "O.DAT"}, "OLD.DIR/ROM.EVN", "OLD.DIR/ROM.BIN",

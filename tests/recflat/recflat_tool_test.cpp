@@ -355,43 +355,6 @@ INSTANTIATE_TEST_SUITE_P(
                    {}, rec1 + ff(16) + rec2, ""}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// The image lands beside its input, named from the first "." of the last
-// component.
-TEST_F(recflat_test, derived_name_uses_the_first_dot_of_the_last_component)
-{
-    struct row {
-        std::string typed;
-        std::string input;  // where the input lies on this host
-        std::string image;
-    };
-    const std::vector<row> rows = {
-        {"V1.2\\ROM.MOT", "V1.2/ROM.MOT", "V1.2/ROM.BIN"},
-        {"fw-1.2/rom.s19", "fw-1.2/rom.s19", "fw-1.2/rom.BIN"},
-        {"./ROM.X.MOT", "ROM.X.MOT", "ROM.BIN"},
-        {"ROM", "ROM", "ROM.BIN"},
-    };
-    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "V1.2"));
-    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "fw-1.2"));
-    for (const row &c : rows) {
-        SCOPED_TRACE(c.typed);
-        dir.write(c.input, srec_file({{0, rec1}}));
-        EXPECT_EQ(run({c.typed}).status, 0);
-        EXPECT_EQ(dir.read(c.image), rec1);
-        std::filesystem::remove(dir.path() / c.image);
-        std::filesystem::remove(dir.path() / c.input);
-    }
-    EXPECT_EQ(dir.names(), (std::vector<std::string>{"V1.2", "fw-1.2"}));
-}
-
-TEST_F(recflat_test, derived_name_under_an_absolute_dotted_directory)
-{
-    ASSERT_TRUE(std::filesystem::create_directory(dir.path() / "fw.v2"));
-    dir.write("fw.v2/rom.s19", srec_file({{0, rec1}}));
-    EXPECT_EQ(run({dir / "fw.v2/rom.s19"}).status, 0);
-    EXPECT_EQ(dir.read("fw.v2/rom.BIN"), rec1);
-    EXPECT_EQ(dir.names(), std::vector<std::string>{"fw.v2"});
-}
-
 TEST_F(recflat_test, long_names_are_used_whole)
 {
     std::string stem(200, 'n');
@@ -517,16 +480,6 @@ TEST_F(recflat_test, never_overwrites_its_own_input)
         EXPECT_EQ(r.err, banner + cannot_open(c.named));
         EXPECT_EQ(dir.read("A.BIN"), input);
     }
-}
-
-TEST_F(recflat_test, derived_name_with_an_empty_base_is_refused)
-{
-    dir.write(".MOT", srec_file({{0, rec1}}));
-    tool_result r = run({"./.MOT"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, says_srec);
-    EXPECT_EQ(r.err, banner + cannot_open("./.BIN"));
-    EXPECT_EQ(dir.names(), std::vector<std::string>{".MOT"});
 }
 
 TEST_F(recflat_test, full_disk_is_a_write_error)
