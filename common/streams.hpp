@@ -164,7 +164,8 @@ public:
     // uses write(), which writes out exactly where it must.
     unsigned char *free_room(std::size_t &room)
     {
-        ensure_buffer();
+        if (!buf_)
+            ensure_buffer();
         room = buffer_size - len_;
         return buf_.get() + len_;
     }

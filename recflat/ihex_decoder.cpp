@@ -23,12 +23,12 @@ bool is_checked(unsigned count, unsigned type)
 
 // Reads the count data pairs and the checksum pair behind the header into
 // stored and checks them; header_sum is the sum of the header's bytes.
-record_fault read_checked_pairs(const char *line, std::size_t length, unsigned count, unsigned header_sum,
+record_fault read_checked_pairs(const char *line, std::size_t size, unsigned count, unsigned header_sum,
                                 unsigned char *stored)
 {
     // Data bytes and the checksum byte: at most 256 of them.
     const std::size_t stored_count = std::size_t{count} + 1;
-    if (length < data_column + 2 * stored_count)
+    if (size < data_column + 2 * stored_count)
         return record_fault::data;
     unsigned sum = header_sum;
     if (!decode_hex(line + data_column, stored_count, stored, sum))
@@ -54,16 +54,21 @@ std::uint32_t base_of(unsigned type, unsigned value)
     return type == extended_segment_address ? value << 4 : value << 16;
 }
 
-// The line's fields, length bytes of it.  Pairs are strict, so the header's
-// count, address and type are exactly the pairs at columns 1-8; a LF, or
-// the CR of a CR LF, is no hex digit and so ends every field it cuts.
-decoded_line decode_fields(const char *line, std::size_t length, unsigned char *record, ihex_state &state)
+// The fields of the line at the front of text, which may go on past the
+// line (size bounds the reading only).  Pairs are strict, so the header's
+// count, address and type are exactly the pairs at columns 1-8, and the LF
+// that ends a short line, or its CR, is no hex digit: it fails the field it
+// cuts as the end of the text would.  record_end is where a record whose
+// every column was read and sound ends; 0 for any other line.
+decoded_line decode_fields(const char *line, std::size_t size, unsigned char *record, ihex_state &state,
+                           std::size_t &record_end)
 {
-    if (length == 0 || line[0] != ':')
+    record_end = 0;
+    if (size == 0 || line[0] != ':')
         return {};
 
     // Columns 1-8 must be hex in every record, whatever its type.
-    if (length < data_column)
+    if (size < data_column)
         return {0, 0, record_fault::header};
     unsigned char header[4];
     unsigned header_sum = 0;
@@ -79,41 +84,23 @@ decoded_line decode_fields(const char *line, std::size_t length, unsigned char *
     if (type == data_record) {
         const auto own_address = static_cast<std::uint32_t>(header[1] << 8 | header[2]);
         const auto address = static_cast<std::int32_t>(data_address(state, own_address));
-        const record_fault fault = read_checked_pairs(line, length, count, header_sum, record);
+        const record_fault fault = read_checked_pairs(line, size, count, header_sum, record);
         if (fault != record_fault::none)
             return {0, address, fault};
+        record_end = data_column + 2 * (std::size_t{count} + 1);
         return {static_cast<std::int16_t>(count), address, record_fault::none};
     }
 
     // The new base is taken only from a sound record: a damaged one must
     // not move the data after it.
     unsigned char value[address_record_count + 1];
-    const record_fault fault = read_checked_pairs(line, length, count, header_sum, value);
+    const record_fault fault = read_checked_pairs(line, size, count, header_sum, value);
     if (fault != record_fault::none)
         return {0, 0, fault};
     state.base = base_of(type, static_cast<unsigned>(value[0] << 8 | value[1]));
     state.extended = true;
+    record_end = data_column + 2 * (std::size_t{count} + 1);
     return {};
-}
-
-// Where the count says the record ends and its line end stands right
-// behind it, the line's length without a search for its LF; 0 otherwise.
-// Only a line whose every column is then tested can be taken so.
-std::size_t length_from_count(const char *text, std::size_t size)
-{
-    if (size < data_column || text[0] != ':')
-        return 0;
-    // A pair that is not two hex digits carries the flag, and so is no
-    // checked record.
-    const unsigned count = hex_pair_entry(text + 1);
-    const unsigned type = hex_pair_entry(text + 7);
-    if (count > 0xFF || !is_checked(count, type))
-        return 0;
-    const std::size_t record_end = data_column + 2 * (std::size_t{count} + 1);
-    if (size <= record_end)
-        return 0;
-    const std::size_t line_end = line_end_length(text, size, record_end);
-    return line_end == 0 ? 0 : record_end + line_end;
 }
 
 }  // namespace
@@ -121,16 +108,13 @@ std::size_t length_from_count(const char *text, std::size_t size)
 std::size_t decode_ihex(const char *text, std::size_t size, unsigned char *record, ihex_state &state,
                         decoded_line &decoded)
 {
-    // A sound record proves the length: every column up to its end was a
-    // hex digit, so no LF came before.
-    if (const std::size_t length = length_from_count(text, size)) {
-        decoded = decode_fields(text, length, record, state);
-        if (decoded.fault == record_fault::none)
-            return length;
-    }
-    const std::size_t length = line_extent(text, size);
-    decoded = decode_fields(text, length, record, state);
-    return length;
+    std::size_t record_end;
+    decoded = decode_fields(text, size, record, state, record_end);
+    // A sound record's line end right behind it saves the search for it.
+    if (record_end != 0)
+        if (const std::size_t line_end = line_end_length(text, size, record_end))
+            return record_end + line_end;
+    return line_extent(text, size);
 }
 
 void note_data_record(ihex_state &state, const decoded_line &taken)

@@ -24,41 +24,22 @@ char detect_format(kit::stream &in)
     return 0;
 }
 
-namespace {
-
-// A line taken where it lies in the input's buffer, as a message quotes it.
-kit::text_line line_at(const char *text, std::size_t taken)
+bool data_records::next_across_fills(decoded_line &decoded, unsigned char *into)
 {
-    const bool cr_lf = taken >= 2 && text[taken - 2] == '\r' && text[taken - 1] == '\n';
-    return {text, cr_lf ? taken - 1 : taken, cr_lf};
+    kit::text_line line;
+    if (!in_.next_line(line, line_, sizeof line_))
+        return false;
+    decode(line.data, line.size, into, decoded);
+    if (decoded.fault != record_fault::none)
+        end_on_bad_record(decoded.fault, line);
+    return true;
 }
 
-}  // namespace
-
-bool data_records::next(decoded_line &decoded, unsigned char *into)
+// The line as a message quotes it: its CR LF as LF.
+void data_records::end_on_bad_line(record_fault fault, const char *text, std::size_t taken)
 {
-    for (;;) {
-        // Lines whole in the buffer are decoded there; one that straddles
-        // two fills is put together first.
-        if (const std::string_view text = in_.buffered_lines(); !text.empty()) {
-            const std::size_t taken = decode(text.data(), text.size(), into, decoded);
-            in_.skip(taken);
-            if (decoded.fault != record_fault::none)
-                end_on_bad_record(decoded.fault, line_at(text.data(), taken));
-        } else {
-            kit::text_line line;
-            if (!in_.next_line(line, line_, sizeof line_))
-                return false;
-            decode(line.data, line.size, into, decoded);
-            if (decoded.fault != record_fault::none)
-                end_on_bad_record(decoded.fault, line);
-        }
-        if (decoded.count > 0) {
-            if (!srec_)
-                note_data_record(ihex_, decoded);
-            return true;
-        }
-    }
+    const bool cr_lf = taken >= 2 && text[taken - 2] == '\r' && text[taken - 1] == '\n';
+    end_on_bad_record(fault, kit::text_line{text, cr_lf ? taken - 1 : taken, cr_lf});
 }
 
 void data_records::rewind()
@@ -86,7 +67,7 @@ public:
     void add(std::uint64_t n)
     {
         const std::uint64_t next = count_ + n;
-        if (next / 4096 > count_ / 4096)
+        if ((next >> 12) != (count_ >> 12))
             kit::show_progress(static_cast<std::int32_t>(static_cast<std::uint32_t>(next)));
         count_ = next;
     }
@@ -121,7 +102,7 @@ written_image write_image(data_records &records, kit::stream &image, std::int64_
     decoded_line decoded;
     const auto advance = [&](std::uint32_t n) {
         write_position += n;
-        if (write_position >= address_space)
+        if (write_position >= address_space) [[unlikely]]
             write_position -= address_space;
         previous_end = static_cast<std::uint32_t>(end_of(decoded));
         progress.add(n);

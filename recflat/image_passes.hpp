@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 #include "hex_record.hpp"
 #include "ihex_decoder.hpp"
@@ -29,13 +30,40 @@ public:
     // The next record with data bytes into decoded, its bytes (and the
     // checksum byte after them) stored at into, record_buffer_size bytes of
     // room; false at the end of the input.
-    bool next(decoded_line &decoded, unsigned char *into);
+    // Inline: every record of a large file comes this way.
+    bool next(decoded_line &decoded, unsigned char *into)
+    {
+        for (;;) {
+            // Lines whole in the buffer are decoded there; one that
+            // straddles two fills is put together first.
+            const std::string_view text = in_.buffered_lines();
+            if (text.empty()) {
+                if (!next_across_fills(decoded, into))
+                    return false;
+            } else {
+                const std::size_t taken = decode(text.data(), text.size(), into, decoded);
+                in_.skip(taken);
+                if (decoded.fault != record_fault::none)
+                    end_on_bad_line(decoded.fault, text.data(), taken);
+            }
+            if (decoded.count > 0) {
+                if (!srec_)
+                    note_data_record(ihex_, decoded);
+                return true;
+            }
+        }
+    }
     bool next(decoded_line &decoded) { return next(decoded, record_); }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
 
 private:
+    // The next line where it straddles two fills or the buffer holds no
+    // whole line: false at the end of the input.
+    bool next_across_fills(decoded_line &decoded, unsigned char *into);
+    [[noreturn]] static void end_on_bad_line(record_fault fault, const char *text, std::size_t taken);
+
     // Decodes the line at the front of text; returns the bytes it takes.
     std::size_t decode(const char *text, std::size_t size, unsigned char *into, decoded_line &decoded)
     {
