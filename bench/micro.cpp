@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "hex_record_formatter.hpp"
+#include "hex_record_writer.hpp"
 #include "ihex_decoder.hpp"
 #include "srec_decoder.hpp"
 #include "streams.hpp"
@@ -144,7 +144,7 @@ BENCHMARK_CAPTURE(read_lines, cr_lf, "\r\n");
 void format_records(benchmark::State &state)
 {
     const std::vector<unsigned char> image = image_bytes(1 << 20);
-    const std::size_t written = image.size() / imgcast::record_bytes * (imgcast::data_record_length(16) + 1);
+    const std::size_t written = image.size() / imgcast::record_bytes * (imgcast::record_length(16) + 1);
     for (auto _ : state) {
         kit::stream out;
         out.attach(::open("/dev/null", O_WRONLY | O_CLOEXEC), kit::stream_mode::text);

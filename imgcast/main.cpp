@@ -6,7 +6,7 @@
 
 #include "arguments.hpp"
 #include "console_texts.hpp"
-#include "hex_record_formatter.hpp"
+#include "hex_record_writer.hpp"
 #include "host_files.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"

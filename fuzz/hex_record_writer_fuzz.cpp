@@ -16,7 +16,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "hex_record_formatter.hpp"
+#include "hex_record_writer.hpp"
 #include "ihex_decoder.hpp"
 #include "streams.hpp"
 
@@ -50,7 +50,7 @@ void one_record(FuzzedDataProvider &in)
     std::string block = in.ConsumeBytesAsString(static_cast<std::size_t>(count));
     block.resize(static_cast<std::size_t>(count), '\0');
     // Exactly the line's length, so that a store past it shows.
-    const std::size_t length = imgcast::data_record_length(count);
+    const std::size_t length = imgcast::record_length(count);
     std::unique_ptr<char[]> line(new char[length]);
     const char *end =
         imgcast::format_data_record(reinterpret_cast<const unsigned char *>(block.data()), count, address, line.get());
@@ -68,7 +68,7 @@ void one_record(FuzzedDataProvider &in)
     FUZZ_CHECK(static_cast<std::uint32_t>(d.address) == (address & 0xFFFF));
     FUZZ_CHECK(std::memcmp(record, block.data(), block.size()) == 0);
 
-    char address_line[imgcast::linear_address_record_length];
+    char address_line[imgcast::record_length(2)];
     const char *address_end = imgcast::format_linear_address_record(address, address_line);
     FUZZ_CHECK(address_end == address_line + sizeof address_line);
     FUZZ_CHECK(std::memcmp(address_line, ":02000004", 9) == 0);
@@ -124,13 +124,13 @@ void whole_image(FuzzedDataProvider &in)
         if (address >> 16 != upper) {
             upper = address >> 16;
             const std::string line = next_line(text, at);
-            FUZZ_CHECK(line.size() == imgcast::linear_address_record_length);
+            FUZZ_CHECK(line.size() == imgcast::record_length(2));
             const decoded_line a = read_back(line, record, state);
             FUZZ_CHECK(a.fault == record_fault::none && a.count <= 0);
             FUZZ_CHECK(state.base == upper << 16);
         }
         const std::string line = next_line(text, at);
-        FUZZ_CHECK(line.size() == imgcast::data_record_length(static_cast<int>(n)));
+        FUZZ_CHECK(line.size() == imgcast::record_length(static_cast<int>(n)));
         const decoded_line d = read_back(line, record, state);
         FUZZ_CHECK(d.fault == record_fault::none);
         FUZZ_CHECK(d.count == static_cast<std::int16_t>(n));

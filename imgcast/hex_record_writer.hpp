@@ -3,8 +3,8 @@
 // Past 64 KiB an extended linear address record (type 04) gives the upper
 // 16 bits of the addresses after it, and a record never reaches across a
 // 64 KiB boundary, so that every reader places the bytes where they belong.
-#ifndef IMGCAST_HEX_RECORD_FORMATTER_HPP
-#define IMGCAST_HEX_RECORD_FORMATTER_HPP
+#ifndef IMGCAST_HEX_RECORD_WRITER_HPP
+#define IMGCAST_HEX_RECORD_WRITER_HPP
 
 #include <cstddef>
 #include <cstdint>
@@ -16,25 +16,30 @@ namespace imgcast {
 
 inline constexpr int record_bytes = 16;
 
-// Characters of a data record line for count bytes, line feed included.
-constexpr std::size_t data_record_length(int count)
+inline constexpr unsigned data_record = 0x00;
+inline constexpr unsigned linear_address_record = 0x04;
+
+// Characters of a record line for count bytes, line feed included.
+constexpr std::size_t record_length(int count)
 {
     return 12 + 2 * static_cast<std::size_t>(count);
 }
 
-// Characters of an extended linear address record line, line feed included.
-inline constexpr std::size_t linear_address_record_length = data_record_length(2);
-
 inline constexpr std::string_view end_record = ":00000001FF\n";
 
-// Writes the line of a data record of block's first count (1 to 16) bytes
-// at address, whose field shows only its low 16 bits.  Returns the end of
-// the line; no NUL is written.
+// Writes the line of a record of the given type for count (0 to 255) bytes
+// with the 16-bit address field, ending in LF, or in CR LF for a line
+// formatted straight into a text stream's buffer.  Returns the end of the
+// line; no NUL is written.
+char *format_record(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count, bool cr_lf,
+                    char *line);
+
+// The data record of block's first count (1 to 16) bytes at address, whose
+// field shows only its low 16 bits.
 char *format_data_record(const unsigned char *block, int count, std::uint32_t address, char *line);
 
-// Writes the line of the extended linear address record that sets the
-// upper 16 bits of the addresses after it to those of address.  Returns
-// the end of the line; no NUL is written.
+// The extended linear address record that sets the upper 16 bits of the
+// addresses after it to those of address.
 char *format_linear_address_record(std::uint32_t address, char *line);
 
 // Start address in, records out.  The bytes come in chunks of 16 blocks of
@@ -57,7 +62,7 @@ public:
     std::uint32_t bytes_taken() const { return taken_; }
 
 private:
-    std::size_t plain_bytes() const;
+    std::size_t bytes_in_place() const;
     void write_block(const unsigned char *block, int count);
     void write_record(const unsigned char *bytes, int count);
     void write_line(const char *line, const char *end);

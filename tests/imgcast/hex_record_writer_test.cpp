@@ -1,4 +1,4 @@
-#include "hex_record_formatter.hpp"
+#include "hex_record_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -41,7 +41,7 @@ TEST_P(format_hex_record_test, writes_the_line)
     const char *end = imgcast::format_data_record(c.block.data(), c.count, c.address, line);
     EXPECT_EQ(std::string(static_cast<const char *>(line), end), c.line);
     EXPECT_EQ(line[c.line.size()], 'x');  // nothing written past the line
-    EXPECT_EQ(imgcast::data_record_length(c.count), c.line.size());
+    EXPECT_EQ(imgcast::record_length(c.count), c.line.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -102,7 +102,7 @@ TEST_P(format_linear_address_record_test, writes_the_line_of_the_upper_16_bits)
     const char *end = imgcast::format_linear_address_record(c.address, line);
     EXPECT_EQ(std::string(static_cast<const char *>(line), end), c.line);
     EXPECT_EQ(line[c.line.size()], 'x');
-    EXPECT_EQ(imgcast::linear_address_record_length, c.line.size());
+    EXPECT_EQ(imgcast::record_length(2), c.line.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
