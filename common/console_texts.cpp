@@ -1,13 +1,15 @@
 #include "console_texts.hpp"
 
+#include "arguments.hpp"
 #include "lone_flag.hpp"
 #include "number_text.hpp"
 #include "sjis_text.hpp"
 
 namespace kit {
 
-void open_run(int argc, char **argv, const run_opening &opening, std::initializer_list<print_part> help)
+void open_run(int &argc, char **&argv, const run_opening &opening, std::initializer_list<print_part> help)
 {
+    take_host_arguments(argc, argv);
     init_console();
     answer_version(argc, argv, opening.banner);
     if (opening.banner_on_standard_error)

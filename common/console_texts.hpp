@@ -18,10 +18,11 @@ struct run_opening {
     stream *help_console;
 };
 
-// Sets up the console, answers --version, writes the banner, and shows the
+// Takes the host's arguments in place of main's (take_host_arguments()),
+// sets up the console, answers --version, writes the banner, and shows the
 // help, its sections as one call, when it is asked for or too few
 // arguments were given: the help ends the run with status 0.
-void open_run(int argc, char **argv, const run_opening &opening, std::initializer_list<print_part> help);
+void open_run(int &argc, char **&argv, const run_opening &opening, std::initializer_list<print_part> help);
 
 // "<head>%ld (0x%0*lX)\n" on standard error: the count in decimal, then in
 // hex with at least hex_digits digits, as 32-bit values (decimal past 2 GiB

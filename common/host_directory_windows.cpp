@@ -87,8 +87,13 @@ bool directory_listing::next_candidate(std::string_view &name)
             return false;
         }
         // "." and ".." are directories; a leading "." is an ordinary name.
-        if ((state_->entry.dwFileAttributes & not_ordinary) == 0) {
-            state_->name = ansi_name(state_->entry.cFileName);
+        if ((state_->entry.dwFileAttributes & not_ordinary) != 0)
+            continue;
+        // A name that the code page cannot hold has no form a pattern could
+        // match, nor one that would open this file.
+        bool whole = false;
+        state_->name = ansi_text(state_->entry.cFileName, whole);
+        if (whole) {
             name = state_->name;
             return true;
         }

@@ -29,14 +29,58 @@ std::wstring wide_name(std::string_view typed)
     return L"\\\\?\\" + full;
 }
 
-std::string ansi_name(const wchar_t *wide)
+namespace {
+
+std::string converted(UINT code_page, DWORD flags, std::wstring_view wide, BOOL *used_default)
 {
-    int need = WideCharToMultiByte(CP_ACP, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-    std::string name(need > 0 ? static_cast<std::size_t>(need) : 1, '\0');
+    const int length = static_cast<int>(wide.size());
+    int need = wide.empty() ? 0
+                            : WideCharToMultiByte(code_page, flags, wide.data(), length, nullptr, 0, nullptr,
+                                                  used_default);
+    std::string text(need > 0 ? static_cast<std::size_t>(need) : 0, '\0');
     if (need > 0)
-        WideCharToMultiByte(CP_ACP, 0, wide, -1, name.data(), need, nullptr, nullptr);
-    name.resize(name.size() - 1);
-    return name;
+        WideCharToMultiByte(code_page, flags, wide.data(), length, text.data(), need, nullptr, nullptr);
+    return text;
+}
+
+constexpr bool is_surrogate(wchar_t c)
+{
+    return c >= 0xD800 && c <= 0xDFFF;
+}
+
+// Every surrogate that is not half of a pair as "?".
+std::wstring without_lone_surrogates(std::wstring_view wide)
+{
+    std::wstring mended(wide);
+    for (std::size_t i = 0; i < mended.size(); ++i) {
+        const bool pair = mended[i] <= 0xDBFF && i + 1 < mended.size() && mended[i + 1] >= 0xDC00 &&
+                          mended[i + 1] <= 0xDFFF;
+        if (!is_surrogate(mended[i]))
+            continue;
+        if (pair)
+            ++i;
+        else
+            mended[i] = L'?';
+    }
+    return mended;
+}
+
+}  // namespace
+
+std::string ansi_text(std::wstring_view wide, bool &whole)
+{
+    const UINT code_page = GetACP();
+    if (code_page == CP_UTF8) {
+        // UTF-8 holds every character but a lone surrogate, and takes no
+        // default character: the "?" is put in its place here.
+        const std::wstring mended = without_lone_surrogates(wide);
+        whole = mended == wide;
+        return converted(code_page, 0, mended, nullptr);
+    }
+    BOOL used_default = FALSE;
+    std::string text = converted(code_page, WC_NO_BEST_FIT_CHARS, wide, &used_default);
+    whole = !used_default;
+    return text;
 }
 
 }  // namespace kit

@@ -12,8 +12,11 @@ namespace kit {
 
 std::wstring wide_name(std::string_view typed);
 
-// A name the host gave back (a directory entry), in the ANSI code page.
-std::string ansi_name(const wchar_t *wide);
+// Wide text in the ANSI code page, each character as itself: one that the
+// code page cannot hold becomes the code page's default character ("?"),
+// never a look-alike that names another file (E for É), and whole is then
+// false.
+std::string ansi_text(std::wstring_view wide, bool &whole);
 
 }  // namespace kit
 

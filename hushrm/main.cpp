@@ -1,5 +1,6 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
 // writing nothing but its help text (or, for --version, its banner).
+#include "arguments.hpp"
 #include "console_texts.hpp"
 #include "delete_matches.hpp"
 #include "messages.hpp"
@@ -14,6 +15,7 @@ int main(int argc, char **argv)
                    msg::help_usage, kit::text::heading_description, msg::help_description,
                    kit::text::heading_caution, msg::help_caution});
     for (int i = 1; i < argc; ++i)
-        hushrm::delete_matches(argv[i]);
+        if (!kit::names_no_file(i))
+            hushrm::delete_matches(argv[i]);
     kit::exit_process(0);
 }

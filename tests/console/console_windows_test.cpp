@@ -305,6 +305,72 @@ INSTANTIATE_TEST_SUITE_P(runs, console_texts,
                              return std::get<0>(info.param).name + "_" + std::get<1>(info.param).name;
                          });
 
+// ---- names that the ANSI code page cannot hold ----
+
+// A name typed with a character that code page 932 lacks (Ö) reaches the
+// tool in a wide command line.  It names no file: neither the one typed,
+// which the kit has no name for, nor the one the C runtime's best fit
+// would make of it (O.MOT).  The tool says it cannot open the name as the
+// code page holds it, "?" for the lost character, with status 1, and
+// writes nothing.
+struct lacking_name_case {
+    std::string name;
+    std::string exe;
+    std::vector<std::string> args;  // UTF-8
+    int status;
+    std::string out;  // readable
+    std::string err;
+    std::vector<std::string> absent;  // not made by the run
+};
+
+void PrintTo(const lacking_name_case &c, std::ostream *os) { *os << c.name; }
+
+class lacking_names : public ::testing::TestWithParam<lacking_name_case> {};
+
+TEST_P(lacking_names, name_no_file)
+{
+    const lacking_name_case &c = GetParam();
+    temp_dir dir;
+    dir.write("O.MOT", two_records);
+    dir.write("O.BIN", "abcd");
+    dir.write("O.EVN", "ac");
+    dir.write("O.ODD", "bd");
+    run_options opts;
+    opts.utf8_arguments = true;
+    tool_result r = dir.run(c.exe, c.args, opts);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, console(c.out));
+    EXPECT_EQ(r.err, console(c.err));
+    for (const std::string &name : c.absent)
+        EXPECT_FALSE(dir.exists(name)) << name;
+    // What a look-alike would have named is left as it was.
+    EXPECT_EQ(dir.read("O.BIN"), "abcd");
+    EXPECT_EQ(dir.read("O.EVN"), "ac");
+    EXPECT_EQ(dir.read("O.ODD"), "bd");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, lacking_names,
+    ::testing::Values(
+        lacking_name_case{"recflat_input", RECFLAT_PATH, {"Ö.MOT"}, 1, "",
+                          "RECFLAT Version 1.4\n?.MOT のファイルが開けない\n", {}},
+        lacking_name_case{"recflat_output", RECFLAT_PATH, {"O.MOT", "Ö.BIN"}, 1,
+                          " モトローラＳフォーマットファイルのようです．\n",
+                          "RECFLAT Version 1.4\n?.BIN のファイルが開けない\n", {}},
+        lacking_name_case{"imgcast_input", IMGCAST_PATH, {"Ö.BIN"}, 1, "",
+                          "IMGCAST Version 1.2\n?.BIN がｵｰﾌﾟﾝできない\n", {"O.HEX"}},
+        lacking_name_case{"imgcast_output", IMGCAST_PATH, {"O.BIN", "Ö.HEX"}, 1, "",
+                          "IMGCAST Version 1.2\n?.HEX がｵｰﾌﾟﾝできない\n", {"O.HEX"}},
+        lacking_name_case{"lanefork_input", LANEFORK_PATH, {"Ö.BIN"}, 1, "",
+                          "LANEFORK Version 1.2\n?.BIN がｵｰﾌﾟﾝできない\n", {}},
+        lacking_name_case{"lanefork_even_output", LANEFORK_PATH, {"O.BIN", "Ö.EVN", "P.ODD"}, 1, "",
+                          "LANEFORK Version 1.2\n?.EVN がｵｰﾌﾟﾝできない\n", {"P.ODD"}},
+        lacking_name_case{"laneknit_input", LANEKNIT_PATH, {"Ö.EVN", "O.ODD"}, 1, "",
+                          "LANEKNIT Version 1.2\n?.EVN がｵｰﾌﾟﾝできない\n", {}},
+        lacking_name_case{"laneknit_output", LANEKNIT_PATH, {"O.EVN", "O.ODD", "Ö.BIN"}, 1, "",
+                          "LANEKNIT Version 1.2\n?.BIN がｵｰﾌﾟﾝできない\n", {}}),
+    [](const ::testing::TestParamInfo<lacking_name_case> &info) { return info.param.name; });
+
 // The screen of a console is the test's own reading: a form that shows the
 // kit's texts neither right nor as bytes would pass no row above unless the
 // two screens differed.

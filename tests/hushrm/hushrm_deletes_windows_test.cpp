@@ -22,6 +22,7 @@
 
 namespace {
 
+using kit::testing::run_options;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 
@@ -229,6 +230,85 @@ INSTANTIATE_TEST_SUITE_P(
         delete_case{"long_name", {long_name}, {long_name}},
         delete_case{"long_directory_part", {repeated(".\\", 40) + "SUB/ROM.BIN"}, {"SUB/ROM.BIN"}},
         delete_case{"pattern_over_63_bytes", {"*" + long_name.substr(10)}, {long_name}}),
+    [](const ::testing::TestParamInfo<delete_case> &info) { return std::string(info.param.title); });
+
+// ---- names that the ANSI code page cannot hold ----
+
+// A name of the directory given in UTF-8, as the wide calls take it: É and
+// Ö, which code page 932 lacks, beside the E and O that the C runtime's
+// best fit makes of them.
+std::wstring wide_path(const temp_dir &dir, const std::string &utf8_name)
+{
+    const std::string ansi_dir = dir.path().string() + "\\";
+    std::wstring w(ansi_dir.size() + utf8_name.size(), L'\0');
+    int n = MultiByteToWideChar(CP_ACP, 0, ansi_dir.data(), static_cast<int>(ansi_dir.size()), w.data(),
+                                static_cast<int>(w.size()));
+    n += MultiByteToWideChar(CP_UTF8, 0, utf8_name.data(), static_cast<int>(utf8_name.size()), w.data() + n,
+                             static_cast<int>(w.size()) - n);
+    w.resize(static_cast<std::size_t>(n));
+    for (wchar_t &c : w)
+        if (c == L'/')
+            c = L'\\';
+    return w;
+}
+
+const std::vector<std::string> wide_files = {"E.BIN", "É.BIN", "A.BIN", "試験.BIN", "E/IN.BIN", "É/IN.BIN"};
+
+void make_wide_fixture(const temp_dir &dir)
+{
+    for (const char *name : {"E", "É"})
+        ASSERT_TRUE(CreateDirectoryW(wide_path(dir, name).c_str(), nullptr)) << name;
+    for (const std::string &name : wide_files) {
+        HANDLE h = CreateFileW(wide_path(dir, name).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE) << name;
+        CloseHandle(h);
+    }
+}
+
+std::set<std::string> wide_files_left(const temp_dir &dir)
+{
+    std::set<std::string> left;
+    for (const std::string &name : wide_files)
+        if (GetFileAttributesW(wide_path(dir, name).c_str()) != INVALID_FILE_ATTRIBUTES)
+            left.insert(name);
+    return left;
+}
+
+class hushrm_lacking_names : public ::testing::TestWithParam<delete_case> {};
+
+// The patterns reach hushrm as a wide command line.  One that the code
+// page cannot hold matches nothing: neither the file it names, which the
+// kit has no name for, nor the one its look-alike would name.  A listed
+// name that the code page cannot hold is never matched either.
+TEST_P(hushrm_lacking_names, delete_nothing_in_their_stead)
+{
+    const delete_case &c = GetParam();
+    temp_dir dir;
+    ASSERT_NO_FATAL_FAILURE(make_wide_fixture(dir));
+    std::set<std::string> expected(wide_files.begin(), wide_files.end());
+    for (const std::string &gone : c.deleted)
+        ASSERT_EQ(expected.erase(gone), 1u) << gone;
+    run_options opts;
+    opts.utf8_arguments = true;
+
+    tool_result r = dir.run(exe, c.args, opts);
+
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(wide_files_left(dir), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, hushrm_lacking_names,
+    ::testing::Values(
+        delete_case{"lacking_name", {"É.BIN"}, {}},
+        delete_case{"lacking_name_with_wildcards", {"É*.*"}, {}},
+        delete_case{"lacking_directory", {"É\\*.*", "É/IN.BIN"}, {}},
+        delete_case{"later_patterns_still_delete", {"É.BIN", "A.BIN"}, {"A.BIN"}},
+        delete_case{"names_the_code_page_holds", {"試験.BIN", "E\\IN.BIN"}, {"試験.BIN", "E/IN.BIN"}},
+        delete_case{"wildcards_pass_over_lacking_names", {"?.BIN", "*.BIN"}, {"E.BIN", "A.BIN", "試験.BIN"}}),
     [](const ::testing::TestParamInfo<delete_case> &info) { return std::string(info.param.title); });
 
 }  // namespace

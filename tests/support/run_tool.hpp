@@ -57,6 +57,11 @@ struct run_options {
     std::string stdout_file;  // non-empty: standard output goes there (e.g. /dev/full)
     int stdout_file_flags = O_WRONLY | O_CREAT | O_TRUNC;  // O_APPEND for ">>"
     std::vector<int> closed;  // standard descriptors the tool starts without
+    // Windows: the arguments are UTF-8 and reach the tool as a wide command
+    // line, as a shell of Unicode passes them, so that they may hold
+    // characters that the ANSI code page lacks (É).  (POSIX passes bytes
+    // anyway.)  Not with on_terminal.
+    bool utf8_arguments = false;
     // A reader that goes away after this many bytes, as "| head -c N" does.
     std::size_t stdout_limit = SIZE_MAX;
     // A reader gone before the tool starts: standard output is a pipe

@@ -1,4 +1,4 @@
-// Running the tools on Windows: CreateProcessA, anonymous pipes, and a
+// Running the tools on Windows: CreateProcessW, anonymous pipes, and a
 // pseudoconsole (through kit_console_host) for the runs on a console.
 #include "run_tool.hpp"
 
@@ -160,7 +160,7 @@ bool names_variable(std::string_view entry, std::string_view name)
 }
 
 // The test's own environment with the run's changes, as a block for
-// CreateProcessA.
+// CreateProcessW (it takes ANSI as well).
 std::string environment_block(const std::vector<std::string> &changes)
 {
     std::vector<std::string> env;
@@ -193,26 +193,47 @@ struct process {
     bool started = false;
 };
 
-process start(const std::string &exe, const std::string &line, std::string &env, const std::string &cwd,
+// Text in a code page (the ANSI one, or UTF-8) as the wide calls take it.
+std::wstring wide_text(const std::string &bytes, UINT code_page)
+{
+    std::wstring w(bytes.size(), L'\0');
+    int n = bytes.empty() ? 0
+                          : MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), w.data(),
+                                                static_cast<int>(w.size()));
+    w.resize(static_cast<std::size_t>(n > 0 ? n : 0));
+    return w;
+}
+
+// The line is wide, as CreateProcessA would make it of an ANSI one; the
+// environment block stays ANSI.
+process start(const std::string &exe, const std::wstring &line, std::string &env, const std::string &cwd,
               HANDLE in, HANDLE out, HANDLE err)
 {
-    STARTUPINFOA si = {};
+    STARTUPINFOW si = {};
     si.cb = sizeof si;
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdInput = in;
     si.hStdOutput = out;
     si.hStdError = err;
     PROCESS_INFORMATION pi;
-    std::string mutable_line = line;
+    std::wstring mutable_line = line;
     process p;
-    const std::string app = windows_path(exe);
-    if (!CreateProcessA(app.c_str(), mutable_line.data(), nullptr, nullptr, TRUE, 0, env.data(),
-                        cwd.empty() ? nullptr : cwd.c_str(), &si, &pi))
+    const std::wstring app = wide_text(windows_path(exe), CP_ACP);
+    const std::wstring directory = wide_text(cwd, CP_ACP);
+    if (!CreateProcessW(app.c_str(), mutable_line.data(), nullptr, nullptr, TRUE, 0, env.data(),
+                        cwd.empty() ? nullptr : directory.c_str(), &si, &pi))
         return p;
     CloseHandle(pi.hThread);
     p.handle = pi.hProcess;
     p.started = true;
     return p;
+}
+
+// An ANSI command line, as the tests' arguments are bytes.
+process start(const std::string &exe, const std::string &line, std::string &env, const std::string &cwd,
+              HANDLE in, HANDLE out, HANDLE err)
+{
+    return start(exe, wide_text(line, CP_ACP), env, cwd, in, out, err);
 }
 
 // Waits for the process; one silent for timeout_ms (by the tick of its
@@ -430,8 +451,9 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
     if (names_a_failing_device(args, opts))
         devices.emplace();
 
-    std::vector<std::string> line = {windows_path(exe)};
-    line.insert(line.end(), args.begin(), args.end());
+    std::vector<std::wstring> line = {wide_text(windows_path(exe), CP_ACP)};
+    for (const std::string &arg : args)
+        line.push_back(wide_text(arg, opts.utf8_arguments ? CP_UTF8 : CP_ACP));
     std::string env = environment_block(opts.env);
 
     HANDLE out_read = nullptr, out_write = nullptr, err_read = nullptr, err_write = nullptr;
