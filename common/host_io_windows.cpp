@@ -132,9 +132,30 @@ bool seek_to_start(descriptor d)
     return GetFileType(h) == FILE_TYPE_DISK && SetFilePointerEx(h, zero, nullptr, FILE_BEGIN);
 }
 
+namespace {
+
+constexpr DWORD standard_ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
+
+// How many of the standard streams the process was given this handle as.
+int standard_uses(HANDLE h)
+{
+    int uses = 0;
+    for (DWORD id : standard_ids)
+        uses += GetStdHandle(id) == h ? 1 : 0;
+    return uses;
+}
+
+}  // namespace
+
 bool close(descriptor d)
 {
-    return CloseHandle(handle_of(d)) != 0;
+    // A parent may give one handle as two standard streams (hStdOutput ==
+    // hStdError): closing it for one would close it for the other, which
+    // still writes to it.  It stays open for the process's life.
+    HANDLE h = handle_of(d);
+    if (standard_uses(h) > 1)
+        return true;
+    return CloseHandle(h) != 0;
 }
 
 bool is_terminal(descriptor d)
@@ -151,8 +172,6 @@ bool is_regular_file(descriptor d)
 }
 
 namespace {
-
-constexpr DWORD standard_ids[3] = {STD_INPUT_HANDLE, STD_OUTPUT_HANDLE, STD_ERROR_HANDLE};
 
 // Started without it, or with a handle that is no longer open.
 bool missing(HANDLE h)
@@ -200,10 +219,7 @@ descriptor standard_descriptor(int which)
 
 bool is_standard(descriptor d)
 {
-    for (DWORD id : standard_ids)
-        if (d == descriptor_of(GetStdHandle(id)))
-            return true;
-    return false;
+    return standard_uses(handle_of(d)) > 0;
 }
 
 void end_process(int status)

@@ -176,6 +176,11 @@ std::vector<run_case> help_runs()
 // FFF, so that the counter is drawn twice.
 const std::string two_records = "S1040000AA51\nS1041000BB30\nS9030000FC\n";
 
+// 32 bytes "x" as Intel HEX records at 0000.
+const std::string thirty_two_records = ":100000007878787878787878787878787878787870\n"
+                                       ":100010007878787878787878787878787878787860\n"
+                                       ":00000001FF\n";
+
 std::vector<run_case> message_runs()
 {
     const std::string recflat = RECFLAT_PATH, imgcast = IMGCAST_PATH, lanefork = LANEFORK_PATH,
@@ -202,6 +207,13 @@ std::vector<run_case> message_runs()
          {{shiken + ".BIN", std::string(32, 'x')}}, 0, "",
          "IMGCAST Version 1.2\n\r\t\r0000\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0100~0120\n",
          "IMGCAST Version 1.2\n\r\t\r0000\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0100~0120\n"},
+        // Its records and its texts on one console, which may be one
+        // handle for both streams.
+        {"imgcast_records_beside_the_texts", imgcast, {shiken + ".BIN"}, {{shiken + ".BIN", std::string(32, 'x')}},
+         0, thirty_two_records,
+         "IMGCAST Version 1.2\n\r\t\r0000\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0000~0020\n",
+         "IMGCAST Version 1.2\n\r\t\r0000" + thirty_two_records +
+             "\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0000~0020\n"},
         {"lanefork_cannot_open", lanefork, {typed_name}, {}, 1, "", "LANEFORK Version 1.2\n" + opens_not,
          "LANEFORK Version 1.2\n" + opens_not},
         {"lanefork_splits", lanefork, {shiken + ".BIN"}, {{shiken + ".BIN", "abcde"}}, 0, "",

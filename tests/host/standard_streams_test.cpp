@@ -105,6 +105,36 @@ TEST(standard_streams, closed_descriptors_leave_files_exact)
     }
 }
 
+// A parent may give one handle as both standard output and standard
+// error (2>&1 gives a copy of it): closing the records' standard output
+// must not close the texts' standard error with it.  Every text and record
+// arrives as with two streams, what standard output had standing whole
+// among the texts.
+TEST(standard_streams, one_handle_for_output_and_error_keeps_every_text)
+{
+    std::vector<tool_case> cases = tool_cases;
+    cases.push_back({"imgcast_to_standard_output", IMGCAST_PATH, {"IN.BIN"}});
+    for (const tool_case &t : cases) {
+        SCOPED_TRACE(t.name);
+        temp_dir apart_dir;
+        write_fixtures(apart_dir);
+        const tool_result apart = apart_dir.run(t.exe, t.args);
+        temp_dir dir;
+        write_fixtures(dir);
+        run_options opts;
+        opts.stderr_to_stdout = true;
+        const tool_result r = dir.run(t.exe, t.args, opts);
+        EXPECT_EQ(r.status, apart.status);
+        EXPECT_EQ(r.err, "");
+        std::string texts = r.out;
+        const std::size_t at = texts.find(apart.out);
+        ASSERT_NE(at, std::string::npos) << r.out;
+        texts.erase(at, apart.out.size());
+        EXPECT_EQ(texts, apart.err);
+        EXPECT_EQ(files_of(dir), files_of(apart_dir));
+    }
+}
+
 // A reader that takes a few bytes of the texts and goes away: the
 // conversion goes on, its files are completed, the status is unchanged.
 TEST(standard_streams, texts_whose_reader_has_gone_are_dropped)

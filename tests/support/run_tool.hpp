@@ -57,6 +57,10 @@ struct run_options {
     std::string stdout_file;  // non-empty: standard output goes there (e.g. /dev/full)
     int stdout_file_flags = O_WRONLY | O_CREAT | O_TRUNC;  // O_APPEND for ">>"
     std::vector<int> closed;  // standard descriptors the tool starts without
+    // Standard error is standard output's own: on Windows the one handle
+    // given as both, as a parent may pass it; on POSIX a copy of the
+    // descriptor (2>&1).  out then holds both streams, err stays empty.
+    bool stderr_to_stdout = false;
     // Windows: the arguments are UTF-8 and reach the tool as a wide command
     // line, as a shell of Unicode passes them, so that they may hold
     // characters that the ANSI code page lacks (É).  (POSIX passes bytes

@@ -95,7 +95,7 @@ pseudo_terminal open_pseudo_terminal()
         int fd = open(opts.stdout_file.c_str(), opts.stdout_file_flags, 0666);
         dup2(fd, 1);
     }
-    dup2(err_pipe, 2);
+    dup2(opts.stderr_to_stdout ? 1 : err_pipe, 2);
     for (int fd : opts.on_terminal)
         dup2(terminal, fd);
     if (opts.stdout_nonblocking)

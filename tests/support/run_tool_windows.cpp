@@ -477,6 +477,9 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         out_read = nullptr;
     }
     HANDLE std_handles[3] = {null_in, file_out ? file_out : out_write, err_write};
+    // One handle given twice.
+    if (opts.stderr_to_stdout)
+        std_handles[2] = std_handles[1];
     // Started without them, as a process can be on Windows.
     for (int fd : opts.closed)
         std_handles[fd] = nullptr;
