@@ -57,10 +57,15 @@ bool names_drive(std::string_view name)
     return last_separator(name) == std::string_view::npos && name.find(':') != std::string_view::npos;
 }
 
+std::size_t last_component_start(std::string_view name)
+{
+    std::size_t sep = last_separator(name);
+    return sep == std::string_view::npos ? drive_prefix_length(name) : sep + 1;
+}
+
 std::string derived_name(std::string_view typed, std::string_view ext)
 {
-    std::size_t sep = last_separator(typed);
-    std::size_t base = sep == std::string_view::npos ? 0 : sep + 1;
+    std::size_t base = last_component_start(typed);
     std::size_t dot = typed.substr(base).rfind('.');
     std::string name(typed.substr(0, dot == std::string_view::npos ? typed.size() : base + dot));
     name += ext;
@@ -69,8 +74,7 @@ std::string derived_name(std::string_view typed, std::string_view ext)
 
 bool derived_name_usable(std::string_view derived)
 {
-    std::size_t sep = last_separator(derived);
-    std::string_view last = sep == std::string_view::npos ? derived : derived.substr(sep + 1);
+    std::string_view last = derived.substr(last_component_start(derived));
     return last.empty() || last[0] != '.';
 }
 

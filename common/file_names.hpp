@@ -31,6 +31,16 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes);
 // code page keeps a double-byte character's 0x5C.)
 std::string host_path(std::string_view typed);
 
+// Where the last component of a name begins: after its last separator,
+// else after its drive_prefix_length().
+std::size_t last_component_start(std::string_view name);
+
+// How many bytes at the start of a name are a drive on this host: 2 for a
+// drive letter and ":" on Windows, where A:ROM.MOT is ROM.MOT in drive A's
+// current directory; 0 on POSIX, where "A:" is part of a name.  (With the
+// host's files: host_files_posix.cpp, host_files_windows.cpp.)
+std::size_t drive_prefix_length(std::string_view name);
+
 // A name with no separator that holds a ":" (A:ROM.BIN, A:, AB:X, :X):
 // its part up to the last ":" can only be a DOS drive or device.  With a
 // separator (A:/SUB, x:y\f) the ":" belongs to a directory's name on

@@ -48,6 +48,11 @@ std::string directory_of(const std::string &path)
 
 }  // namespace
 
+std::size_t drive_prefix_length(std::string_view)
+{
+    return 0;
+}
+
 file_id file_id_of(host::descriptor fd)
 {
     struct stat st;

@@ -99,13 +99,11 @@ struct split_name {
 
 split_name split(std::string_view typed)
 {
-    std::size_t sep = last_separator(typed);
-    if (sep != std::string_view::npos)
-        return {std::string(typed.substr(0, sep + 1)), std::string(typed.substr(sep + 1))};
     // A:ROM.BIN is ROM.BIN in the current directory of drive A.
-    if (names_drive(typed) && typed.size() >= 2 && typed[1] == ':')
-        return {std::string(typed.substr(0, 2)), std::string(typed.substr(2))};
-    return {".", std::string(typed)};
+    const std::size_t start = last_component_start(typed);
+    if (start == 0)
+        return {".", std::string(typed)};
+    return {std::string(typed.substr(0, start)), std::string(typed.substr(start))};
 }
 
 // The host's comparison of names: the same but for case.
@@ -120,6 +118,12 @@ bool same_name(const std::string &a, const std::string &b)
 }
 
 }  // namespace
+
+std::size_t drive_prefix_length(std::string_view name)
+{
+    const bool letter = !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
+    return letter && name.size() >= 2 && name[1] == ':' ? 2 : 0;
+}
 
 file_id file_id_of(host::descriptor fd)
 {

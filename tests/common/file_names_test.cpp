@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "host_only.hpp"
+
 namespace {
 
 constexpr std::size_t none = std::string::npos;
@@ -65,6 +67,36 @@ TEST(derived_name_usable, refuses_a_last_component_that_begins_with_a_dot)
     };
     for (const usable_case &c : cases) {
         SCOPED_TRACE(c.typed);
+        EXPECT_EQ(kit::derived_name_usable(kit::derived_name(c.typed, ".BIN")), c.usable);
+    }
+}
+
+// A drive is no part of the last component where drives are real: Z:.MOT
+// has the empty base of .MOT on Windows.  On POSIX Z: begins a name.
+TEST(derived_name_usable, looks_past_a_drive_where_drives_are_real)
+{
+    constexpr bool windows = kit::testing::this_host == kit::testing::on_host::windows;
+    struct drive_case {
+        const char *typed;
+        const char *derived;
+        bool usable;
+        std::size_t last_start;
+    };
+    const drive_case cases[] = {
+        {"Z:.MOT", "Z:.BIN", !windows, windows ? 2u : 0u},
+        {"z:.BIN", "z:.BIN", !windows, windows ? 2u : 0u},
+        {"Z:", "Z:.BIN", !windows, windows ? 2u : 0u},
+        {"Z:ROM.MOT", "Z:ROM.BIN", true, windows ? 2u : 0u},
+        {"Z:\\.MOT", "Z:\\.BIN", false, 3},
+        {"Z:SUB\\ROM.MOT", "Z:SUB\\ROM.BIN", true, 6},
+        {"AB:.MOT", "AB:.BIN", true, 0},
+        {"1:.MOT", "1:.BIN", true, 0},
+        {":.MOT", ":.BIN", true, 0},
+    };
+    for (const drive_case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(kit::last_component_start(c.typed), c.last_start);
+        EXPECT_EQ(kit::derived_name(c.typed, ".BIN"), c.derived);
         EXPECT_EQ(kit::derived_name_usable(kit::derived_name(c.typed, ".BIN")), c.usable);
     }
 }

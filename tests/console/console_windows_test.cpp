@@ -383,6 +383,83 @@ INSTANTIATE_TEST_SUITE_P(
                           "LANEKNIT Version 1.2\n?.BIN がｵｰﾌﾟﾝできない\n", {}}),
     [](const ::testing::TestParamInfo<lacking_name_case> &info) { return info.param.name; });
 
+// ---- a drive before the last component ----
+
+// "@D" in an argument or text stands for the drive of the run's directory
+// ("C:"), whose current directory the run's is.
+std::string on_drive(const temp_dir &dir, std::string text)
+{
+    const std::string drive = dir.path().string().substr(0, 2);
+    for (std::size_t at; (at = text.find("@D")) != std::string::npos;)
+        text.replace(at, 2, drive);
+    return text;
+}
+
+// A drive is no part of the last component: C:.MOT has the empty base of
+// .MOT, and its derived name is refused as .MOT's is, with the tool's
+// "cannot open" message for it and status 1, nothing made.
+struct drive_case {
+    std::string name;
+    std::string exe;
+    std::vector<std::string> args;
+    std::map<std::string, std::string> files;
+    std::string out;  // readable
+    std::string err;
+};
+
+void PrintTo(const drive_case &c, std::ostream *os) { *os << c.name; }
+
+class drive_prefixes : public ::testing::TestWithParam<drive_case> {};
+
+TEST_P(drive_prefixes, hide_no_empty_base)
+{
+    const drive_case &c = GetParam();
+    temp_dir dir;
+    std::vector<std::string> names;
+    for (const auto &[name, bytes] : c.files) {
+        dir.write(name, bytes);
+        names.push_back(name);
+    }
+    std::vector<std::string> args;
+    for (const std::string &arg : c.args)
+        args.push_back(on_drive(dir, arg));
+    tool_result r = dir.run(c.exe, args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, console(c.out));
+    EXPECT_EQ(r.err, console(on_drive(dir, c.err)));
+    EXPECT_EQ(dir.names(), names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    all, drive_prefixes,
+    ::testing::Values(
+        drive_case{"recflat", RECFLAT_PATH, {"@D.MOT"}, {{".MOT", two_records}},
+                   " モトローラＳフォーマットファイルのようです．\n",
+                   "RECFLAT Version 1.4\n@D.BIN のファイルが開けない\n"},
+        drive_case{"lanefork", LANEFORK_PATH, {"@D.BIN"}, {{".BIN", "abcd"}}, "",
+                   "LANEFORK Version 1.2\n@D.EVN がｵｰﾌﾟﾝできない\n"},
+        drive_case{"lanefork_odd_only", LANEFORK_PATH, {"@D.BIN", "E.DAT"}, {{".BIN", "abcd"}}, "",
+                   "LANEFORK Version 1.2\n@D.ODD がｵｰﾌﾟﾝできない\n"},
+        drive_case{"laneknit", LANEKNIT_PATH, {"@D.EVN", "@D.ODD"}, {{".EVN", "ac"}, {".ODD", "bd"}}, "",
+                   "LANEKNIT Version 1.2\n@D.BIN がｵｰﾌﾟﾝできない\n"}),
+    [](const ::testing::TestParamInfo<drive_case> &info) { return info.param.name; });
+
+// With a base, a name behind a drive derives its outputs beside it.
+TEST(drive_prefix, keeps_a_base_and_its_directory)
+{
+    temp_dir dir;
+    dir.write("ROM.MOT", two_records);
+    dir.write("LANE.BIN", "abcd");
+    EXPECT_EQ(dir.run(RECFLAT_PATH, {on_drive(dir, "@DROM.MOT")}).status, 0);
+    EXPECT_EQ(dir.run(LANEFORK_PATH, {on_drive(dir, "@DLANE.BIN")}).status, 0);
+    EXPECT_EQ(dir.read("LANE.EVN"), "ac");
+    EXPECT_EQ(dir.read("LANE.ODD"), "bd");
+    dir.write("LANE.BIN", "");
+    EXPECT_EQ(dir.run(LANEKNIT_PATH, {on_drive(dir, "@DLANE.EVN"), on_drive(dir, "@DLANE.ODD")}).status, 0);
+    EXPECT_EQ(dir.read("LANE.BIN"), "abcd");
+    EXPECT_EQ(dir.names(), (std::vector<std::string>{"LANE.BIN", "LANE.EVN", "LANE.ODD", "ROM.BIN", "ROM.MOT"}));
+}
+
 // The screen of a console is the test's own reading: a form that shows the
 // kit's texts neither right nor as bytes would pass no row above unless the
 // two screens differed.
