@@ -33,8 +33,7 @@ inline constexpr auto help_description =
 // ｱﾄﾞﾚｽの指定がおかしい
 inline constexpr auto bad_address = "\xB1\xC4\xDE\xDA\xBD\x82\xCC\x8Ew\x92\xE8\x82\xAA\x82\xA8\x82\xA9\x82\xB5\x82\xA2\n"sv;
 // 入力ﾌｧｲﾙが指定してない
-// (no line feed, so that a captured standard error holds exactly the bytes
-// it always held)
+// (no line feed: scripts that capture standard error compare these bytes)
 inline constexpr auto no_input = "\x93\xFC\x97\xCD\xCC\xA7\xB2\xD9\x82\xAA\x8Ew\x92\xE8\x82\xB5\x82\xC4\x82\xC8\x82\xA2"sv;
 
 // "\r入力ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, then the numbers

@@ -11,8 +11,8 @@ using namespace std::string_view_literals;
 
 inline constexpr auto banner = "RECFLAT Version 1.4\n"sv;
 
-// The help text names the program RECPLAT, as its users have always seen it
-// in this help.
+// The help text names the program RECPLAT: the name its users know from
+// this help, kept byte for byte.
 inline constexpr auto help =
     //   【機能】
     "  \x81y\x8B@\x94\\\x81z\n"
