@@ -15,9 +15,9 @@ stream std_err;
 
 namespace {
 
-// Every open stream, so that the end of the process writes them all out.
-constexpr std::size_t max_streams = 16;
-stream *open_streams[max_streams];
+// Every attached stream, so that the end of the process writes them all
+// out: a list through the streams themselves, of any length.
+stream *first_stream = nullptr;
 bool exiting = false;
 
 }  // namespace
@@ -33,18 +33,17 @@ stream::~stream()
 
 void stream::register_stream()
 {
-    for (stream *&slot : open_streams)
-        if (slot == nullptr) {
-            slot = this;
-            return;
-        }
+    next_ = first_stream;
+    first_stream = this;
 }
 
 void stream::unregister_stream()
 {
-    for (stream *&slot : open_streams)
-        if (slot == this)
-            slot = nullptr;
+    for (stream **at = &first_stream; *at; at = &(*at)->next_)
+        if (*at == this) {
+            *at = next_;
+            return;
+        }
 }
 
 void stream::attach(host::descriptor fd, stream_mode mode)
@@ -54,8 +53,8 @@ void stream::attach(host::descriptor fd, stream_mode mode)
     fd_ = fd;
     mode_ = mode;
     pos_ = len_ = lines_end_ = 0;
-    reading_ = writing_ = at_end_ = ctrl_z_seen_ = cr_held_ = cooked_ = false;
-    fills_ = 0;
+    writing_ = at_end_ = cr_held_ = cooked_ = false;
+    fills_since_start_ = 0;
     exit_on_fault_ = dropped_ = false;
     register_stream();
 }
@@ -70,7 +69,7 @@ void stream::read_fault()
 {
     at_end_ = true;
     pos_ = len_ = lines_end_ = 0;
-    fills_ = 0;
+    fills_since_start_ = 0;
     if (exit_on_fault_ && !exiting)
         exit_with(text::read_error, 1);
 }
@@ -94,7 +93,6 @@ std::size_t stream::cut_text(std::size_t raw_len)
     std::size_t n = raw_len;
     if (auto *z = static_cast<unsigned char *>(std::memchr(b, 0x1A, n))) {
         n = static_cast<std::size_t>(z - b);
-        ctrl_z_seen_ = true;
         at_end_ = true;
     }
     if (!at_end_ && n > 0 && b[n - 1] == '\r') {
@@ -120,7 +118,6 @@ bool stream::refill()
     if (at_end_ || fd_ < 0)
         return false;
     ensure_buffer();
-    reading_ = true;
     for (;;) {
         std::size_t start = 0;
         if (cr_held_) {
@@ -138,7 +135,7 @@ bool stream::refill()
             if (start == 0)
                 return false;
             // A held CR with nothing after it is a lone CR.
-            ++fills_;
+            ++fills_since_start_;
             cooked_ = false;
             pos_ = 0;
             len_ = start;
@@ -146,13 +143,13 @@ bool stream::refill()
             return true;
         }
         std::size_t raw = start + static_cast<std::size_t>(r);
-        if (fills_ == 0 && raw < buffer_size && first_fill_is_whole_input()) {
+        if (fills_since_start_ == 0 && raw < buffer_size && first_fill_is_whole_input()) {
             // Up to the buffer's end or the file's.
             while (raw < buffer_size) {
                 std::ptrdiff_t more = host::read_some(fd_, buf_.get() + raw, buffer_size - raw);
-                // An error is left for the next fill's read to meet, after
-                // the bytes already read have been taken, as without this
-                // look ahead.
+                // An error is left for the next fill's read to meet, once
+                // the bytes already read have been taken: it ends the
+                // input where it stands in the file.
                 if (more < 0)
                     break;
                 if (more == 0) {
@@ -162,7 +159,7 @@ bool stream::refill()
                 raw += static_cast<std::size_t>(more);
             }
         }
-        ++fills_;
+        ++fills_since_start_;
         cooked_ = false;
         pos_ = 0;
         len_ = mode_ == stream_mode::binary ? raw : cut_text(raw);
@@ -197,7 +194,6 @@ void stream::cook_text()
     if (mode_ != stream_mode::text || cooked_)
         return;
     cooked_ = true;
-    fills_ = 2;  // no longer the file's bytes: a rewind reads again
     unsigned char *b = buf_.get();
     std::size_t out = pos_;
     std::size_t i = pos_;
@@ -335,14 +331,14 @@ void stream::rewind()
         read_fault();
         return;
     }
-    if (fills_ == 1 && at_end_) {
+    if (fills_since_start_ == 1 && at_end_ && !cooked_) {
         // The whole input is in the buffer as the file holds it.
         pos_ = 0;
         return;
     }
     pos_ = len_ = lines_end_ = 0;
-    fills_ = 0;
-    at_end_ = ctrl_z_seen_ = cr_held_ = cooked_ = false;
+    fills_since_start_ = 0;
+    at_end_ = cr_held_ = cooked_ = false;
 }
 
 // ---- writing ----
@@ -377,17 +373,6 @@ bool stream::write_buffer_out()
     if (fd_ < 0)
         return false;
     return write_raw(buf_.get(), n);
-}
-
-unsigned char *stream::reserve(std::size_t min, std::size_t *room)
-{
-    ensure_buffer();
-    writing_ = true;
-    if (buffer_size - len_ < min)
-        write_buffer_out();
-    if (room)
-        *room = buffer_size - len_;
-    return buf_.get() + len_;
 }
 
 void stream::write(const void *src, std::size_t n)
@@ -553,24 +538,20 @@ void init_console()
     choose_console_charsets();
 }
 
-namespace {
-
-void flush_all_streams()
+void stream::flush_all_but_standard_error()
 {
     exiting = true;
-    for (stream *s : open_streams)
-        if (s && s != &std_out && s != &std_err)
+    for (stream *s = first_stream; s; s = s->next_)
+        if (s != &std_out && s != &std_err)
             s->flush();
     std_out.flush();
-    std_err.draw_held_back();
-    std_err.flush();
 }
-
-}  // namespace
 
 void exit_process(int status)
 {
-    flush_all_streams();
+    stream::flush_all_but_standard_error();
+    std_err.draw_held_back();
+    std_err.flush();
     // What a finished run has committed is gone from the list.
     host::remove_outputs();
     host::end_process(status);
@@ -578,10 +559,8 @@ void exit_process(int status)
 
 void exit_with(std::initializer_list<print_part> message, int status)
 {
-    exiting = true;
-    for (stream *s : open_streams)
-        if (s && s != &std_err)
-            s->flush();
+    // The message comes after every output is written out, last of all.
+    stream::flush_all_but_standard_error();
     std_err.print(message);
     exit_process(status);
 }

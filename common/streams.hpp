@@ -114,9 +114,8 @@ public:
     // a LF, then a NUL.  Returns the number of bytes stored, 0 at the end.
     std::size_t read_line(char *dst, std::size_t cap);
     // The bytes buffered now, refilling first when none are; empty at the
-    // end of input.  consume() drops what the caller used.
+    // end of input.  skip() drops what the caller used.
     std::size_t available(const unsigned char *&data);
-    void consume(std::size_t n) { pos_ += n; }
     // The next n bytes, fewer only at the end of input, nullptr when none
     // are left; got says how many.  They stay in the buffer where it holds
     // them whole and are copied into spare (n bytes) only where they
@@ -138,6 +137,7 @@ public:
             return {};
         return {reinterpret_cast<const char *>(buf_.get()) + pos_, lines_end_ - pos_};
     }
+    // Drops n bytes that available() or buffered_lines() showed.
     void skip(std::size_t n) { pos_ += n; }
     // Back to the first byte, as for a second pass.  A text file that fits
     // in one fill is not read again.
@@ -150,24 +150,25 @@ public:
     // Writes count copies of one byte (the image fill) without a loop of
     // single-byte calls.
     void fill(unsigned char byte, std::uint64_t count);
-    // Room for at least min bytes written straight into the buffer (binary
-    // streams only); commit() says how many were used.
-    unsigned char *reserve(std::size_t min, std::size_t *room = nullptr);
+    // The room left in the buffer, for a caller that stores bytes as they
+    // are to go out (CR LF itself on a text stream) and commit()s them.
+    // Where fewer than at_least bytes are left, what the buffer holds is
+    // written out first; a caller that needs more room than it got uses
+    // write(), which writes out exactly where the bytes meet the buffer's
+    // end.
+    unsigned char *free_room(std::size_t &room, std::size_t at_least = 0)
+    {
+        if (!buf_)
+            ensure_buffer();
+        if (buffer_size - len_ < at_least)
+            write_buffer_out();
+        room = buffer_size - len_;
+        return buf_.get() + len_;
+    }
     void commit(std::size_t n)
     {
         len_ += n;
         writing_ = true;
-    }
-    // The room left in the buffer, without writing anything out to make
-    // more, for a caller that stores bytes as they are to go out (CR LF
-    // itself on a text stream) and commit()s them; where it needs more, it
-    // uses write(), which writes out exactly where it must.
-    unsigned char *free_room(std::size_t &room)
-    {
-        if (!buf_)
-            ensure_buffer();
-        room = buffer_size - len_;
-        return buf_.get() + len_;
     }
     // A regular binary file only: writes out what is buffered, then n bytes
     // at offset, as a file laid out out of order is written; set_size()
@@ -186,6 +187,10 @@ public:
     void flush();
     // Flushes and closes.  Also for stdin/out/err.
     void close();
+
+    // Writes out every attached stream, standard output last, but standard
+    // error, as the process ends; faults found then are let go.
+    static void flush_all_but_standard_error();
 
 private:
     void ensure_buffer();
@@ -210,16 +215,17 @@ private:
     std::size_t pos_ = 0;  // next byte to read
     std::size_t len_ = 0;  // bytes in the buffer
     std::size_t lines_end_ = 0;  // past the last whole line of a text fill
-    bool reading_ = false;
     bool writing_ = false;
     bool at_end_ = false;
-    bool ctrl_z_seen_ = false;
     bool cr_held_ = false;  // a CR at the end of a fill waits for its LF
     // Text mode keeps the file's bytes in the buffer, so that a line can be
     // seen in place; CR LF becomes LF as the bytes are taken.  available()
     // hands out the whole fill translated in place ("cooked") instead.
     bool cooked_ = false;
-    unsigned fills_ = 0;  // since the first byte; 1 while the buffer holds the input's start
+    // Since the first byte: a rewind reads nothing again where one fill,
+    // not cooked, holds the whole input.
+    unsigned fills_since_start_ = 0;
+    stream *next_ = nullptr;  // in the list of attached streams
     bool exit_on_fault_ = false;
     bool flush_each_print_ = false;
     bool kit_text_utf8_ = false;

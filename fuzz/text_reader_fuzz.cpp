@@ -166,7 +166,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             if (got > 0) {
                 FUZZ_CHECK(std::memcmp(p, want.data() + at, got) == 0);
                 const std::size_t used = std::min(got, st.n);
-                s.consume(used);
+                s.skip(used);
                 at += used;
             }
             break;

@@ -42,8 +42,8 @@ void lane_splitter::take(const unsigned char *data, std::size_t n)
     while (pairs > 0) {
         std::size_t even_room = 0;
         std::size_t odd_room = 0;
-        unsigned char *even_dst = even_.reserve(1, &even_room);
-        unsigned char *odd_dst = odd_.reserve(1, &odd_room);
+        unsigned char *even_dst = even_.free_room(even_room, 1);
+        unsigned char *odd_dst = odd_.free_room(odd_room, 1);
         std::size_t k = std::min({pairs, even_room, odd_room});
         deinterleave(data + used, k, even_dst, odd_dst);
         even_.commit(k);
@@ -70,7 +70,7 @@ lane_counts split_lanes(kit::stream &in, kit::stream &even, kit::stream &odd)
             break;
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk_bytes - lanes.taken() % chunk_bytes));
         lanes.take(data, k);
-        in.consume(k);
+        in.skip(k);
     }
     // After an odd length the pass that meets the end is one past the last
     // pair, and so no chunk begins with it.

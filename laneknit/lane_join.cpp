@@ -17,7 +17,7 @@ void write_pairs(const unsigned char *even, const unsigned char *odd, std::size_
 {
     while (pairs > 0) {
         std::size_t room = 0;
-        unsigned char *dst = out.reserve(2, &room);
+        unsigned char *dst = out.free_room(room, 2);
         std::size_t k = std::min(pairs, room / 2);
         interleave(even, odd, k, dst);
         out.commit(2 * k);
@@ -63,8 +63,8 @@ std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out)
         const auto n = static_cast<std::size_t>(
             std::min<std::uint64_t>({even_n, odd_n, passes_per_display - pairs % passes_per_display}));
         write_pairs(even_data, odd_data, n, out);
-        even.consume(n);
-        odd.consume(n);
+        even.skip(n);
+        odd.skip(n);
         pairs += n;
     }
     return static_cast<std::uint32_t>(pairs);

@@ -46,7 +46,7 @@ std::string read_file_through(const temp_dir &dir, const std::string &bytes, str
         const unsigned char *p = nullptr;
         while (std::size_t n = s.available(p)) {
             all.append(reinterpret_cast<const char *>(p), n);
-            s.consume(n);
+            s.skip(n);
         }
     }
     char more;
@@ -428,18 +428,18 @@ TEST(stream_write, reserve_and_commit_write_in_place)
     stream s;
     s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
     std::size_t room = 0;
-    unsigned char *p = s.reserve(4, &room);
+    unsigned char *p = s.free_room(room, 4);
     ASSERT_EQ(room, buf);
     std::memcpy(p, "head", 4);
     s.commit(4);
     s.write(xs(buf - 10));
     // Six bytes are left: enough for six, and asking for more writes the
     // buffer out first.
-    p = s.reserve(6, &room);
+    p = s.free_room(room, 6);
     ASSERT_EQ(room, 6u);
     std::memcpy(p, "012345", 6);
     s.commit(6);
-    p = s.reserve(16, &room);
+    p = s.free_room(room, 16);
     ASSERT_EQ(room, buf);
     std::memcpy(p, "6789ABCDEF", 10);
     s.commit(10);
