@@ -87,6 +87,15 @@ struct run_options {
     std::uint64_t file_size_limit = UINT64_MAX;
     // Windows: the output code page of that console (932 by default).
     unsigned console_code_page = 932;
+    // POSIX: a signal sent to the tool once, as a user's Ctrl-C or kill
+    // would, as soon as send_when() holds; it is asked every millisecond
+    // with what the tool has written so far.  0 sends none.
+    int send_signal = 0;
+    std::function<bool(const tool_result &so_far)> send_when;
+    // POSIX: signals the tool starts with ignored, as nohup leaves SIGHUP.
+    // Every other signal a tool handles starts with its default action,
+    // whatever the test's own parent ignores.
+    std::vector<int> ignored_signals;
 };
 
 // Standard output into a file (a device such as /dev/full, say).
@@ -173,7 +182,9 @@ private:
 // An input that is a pipe, which a tool can read only once: a FIFO in dir
 // on POSIX, a named pipe of the test process on Windows.  A writer of its
 // own gives it the pieces, pause_ms apart, once a tool opens it, then
-// closes it.  path() is the name to give the tool (run in dir).
+// closes it.  path() is the name to give the tool (run in dir).  When it
+// goes, a pause is cut short and the pieces not yet written are dropped,
+// so that a long pause can hold a tool mid-run that a test then stops.
 class pipe_input {
 public:
     pipe_input(const temp_dir &dir, const std::string &name, std::vector<std::string> pieces, int pause_ms = 0);

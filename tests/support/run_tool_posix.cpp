@@ -102,6 +102,17 @@ pseudo_terminal open_pseudo_terminal()
         fcntl(1, F_SETFL, fcntl(1, F_GETFL) | O_NONBLOCK);
     for (int fd : opts.closed)
         close(fd);
+    // As from a user's shell: the signals that stop a run act, unless the
+    // test ignores one as nohup does.
+    sigset_t unblocked;
+    sigemptyset(&unblocked);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+        signal(sig, SIG_DFL);
+        sigaddset(&unblocked, sig);
+    }
+    sigprocmask(SIG_UNBLOCK, &unblocked, nullptr);
+    for (int sig : opts.ignored_signals)
+        signal(sig, SIG_IGN);
     if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
         _exit(126);
     if (opts.file_size_limit != UINT64_MAX) {
@@ -155,9 +166,15 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
     // A tool that hangs (waiting on a FIFO, say) is killed and fails its
     // test rather than stalling the run.
     int waited_ms = 0;
+    bool signal_due = opts.send_signal != 0;
     while (open_count > 0) {
-        int ready = poll(fds, 3, 100);
-        if (ready == 0 && (waited_ms += 100) >= opts.timeout_ms) {
+        const int tick_ms = signal_due ? 1 : 100;
+        int ready = poll(fds, 3, tick_ms);
+        if (signal_due && (!opts.send_when || opts.send_when(r))) {
+            kill(pid, opts.send_signal);
+            signal_due = false;
+        }
+        if (ready == 0 && (waited_ms += tick_ms) >= opts.timeout_ms) {
             kill(pid, SIGKILL);
             for (pollfd &p : fds)
                 if (p.fd >= 0)
@@ -318,48 +335,65 @@ unreadable_file::unreadable_file(const std::string &path)
 unreadable_file::~unreadable_file() = default;
 
 struct pipe_input::writer {
-    std::string fifo;
+    int stop[2] = {-1, -1};  // readable once the pipe_input goes
     std::thread thread;
 };
+
+namespace {
+
+// The FIFO's writing end, once a reader has opened it; -1 when the
+// pipe_input goes first.  Opening without O_NONBLOCK would wait for a
+// reader that may never come.
+int open_for_a_reader(const std::string &fifo, int stop)
+{
+    for (;;) {
+        const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd >= 0) {
+            fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+            return fd;
+        }
+        pollfd stopped = {stop, POLLIN, 0};
+        if (errno != ENXIO || poll(&stopped, 1, 1) != 0)
+            return -1;
+    }
+}
+
+}  // namespace
 
 pipe_input::pipe_input(const temp_dir &dir, const std::string &name, std::vector<std::string> pieces,
                        int pause_ms)
     : path_(name), writer_(new writer)
 {
     const std::string fifo = dir / name;
-    writer_->fifo = fifo;
-    if (mkfifo(fifo.c_str(), 0600) != 0)
+    if (mkfifo(fifo.c_str(), 0600) != 0 || pipe2(writer_->stop, O_CLOEXEC) != 0)
         throw std::runtime_error("mkfifo " + fifo);
-    writer_->thread = std::thread([fifo, pieces = std::move(pieces), pause_ms] {
-        // Opening waits for the reader.
-        int fd = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);
+    writer_->thread = std::thread([fifo, pieces = std::move(pieces), pause_ms, stop = writer_->stop[0]] {
+        // A reader gone mid-run (a tool that stopped, or was stopped) is a
+        // failed write here, never the end of the test process.
+        sigset_t pipe_signal;
+        sigemptyset(&pipe_signal);
+        sigaddset(&pipe_signal, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe_signal, nullptr);
+        const int fd = open_for_a_reader(fifo, stop);
         for (const std::string &piece : pieces) {
             if (fd < 0 || write(fd, piece.data(), piece.size()) != static_cast<ssize_t>(piece.size()))
                 break;
-            if (pause_ms > 0)
-                poll(nullptr, 0, pause_ms);
+            pollfd stopped = {stop, POLLIN, 0};
+            if (pause_ms > 0 && poll(&stopped, 1, pause_ms) != 0)
+                break;
         }
-        close(fd);
+        if (fd >= 0)
+            close(fd);
     });
 }
 
 pipe_input::~pipe_input()
 {
-    // A writer still waiting for its reader (no tool opened the FIFO) is
-    // let go by a reader of our own, which takes what it writes.
-    int fd = open(writer_->fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) {
-        char buf[4096];
-        for (;;) {
-            ssize_t n = read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EAGAIN)
-                poll(nullptr, 0, 1);
-            else if (n <= 0)
-                break;
-        }
-        close(fd);
-    }
+    // A writer still waiting for its reader (no tool opened the FIFO), or
+    // in a pause, stops there; the tool is gone, so one in a write fails.
+    close(writer_->stop[1]);
     writer_->thread.join();
+    close(writer_->stop[0]);
     delete writer_;
 }
 

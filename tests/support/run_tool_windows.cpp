@@ -641,6 +641,7 @@ unreadable_file::~unreadable_file()
 }
 
 struct pipe_input::writer {
+    HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, nullptr);  // set once the pipe_input goes
     std::thread thread;
 };
 
@@ -651,14 +652,14 @@ pipe_input::pipe_input(const temp_dir &, const std::string &name, std::vector<st
                                 nullptr);
     if (p == INVALID_HANDLE_VALUE)
         throw std::runtime_error("CreateNamedPipeA " + path_);
-    writer_->thread = std::thread([p, pieces = std::move(pieces), pause_ms] {
+    writer_->thread = std::thread([p, pieces = std::move(pieces), pause_ms, stop = writer_->stop] {
         if (ConnectNamedPipe(p, nullptr) || GetLastError() == ERROR_PIPE_CONNECTED) {
             for (const std::string &piece : pieces) {
                 DWORD n = 0;
                 if (!WriteFile(p, piece.data(), static_cast<DWORD>(piece.size()), &n, nullptr))
                     break;
-                if (pause_ms > 0)
-                    Sleep(static_cast<DWORD>(pause_ms));
+                if (pause_ms > 0 && WaitForSingleObject(stop, static_cast<DWORD>(pause_ms)) != WAIT_TIMEOUT)
+                    break;
             }
             // The reader takes the rest before the end.
             FlushFileBuffers(p);
@@ -670,7 +671,9 @@ pipe_input::pipe_input(const temp_dir &, const std::string &name, std::vector<st
 pipe_input::~pipe_input()
 {
     // A writer still waiting for its reader (no tool opened the pipe) is
-    // let go by a reader of our own, which takes what it writes.
+    // let go by a reader of our own, which takes what it writes; one in a
+    // pause stops there.
+    SetEvent(writer_->stop);
     HANDLE h = CreateFileA(path_.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h != INVALID_HANDLE_VALUE) {
         char buf[4096];
@@ -680,6 +683,7 @@ pipe_input::~pipe_input()
         CloseHandle(h);
     }
     writer_->thread.join();
+    CloseHandle(writer_->stop);
     delete writer_;
 }
 
