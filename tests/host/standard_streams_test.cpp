@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
 
 namespace {
 
 using kit::testing::console;
+using kit::testing::on_host;
 using kit::testing::run_options;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
@@ -302,5 +304,92 @@ TEST(standard_streams, read_only_fifo_and_device_outputs_are_refused)
         }
     }
 }
+
+// Where standard output goes decides where the records and the texts go:
+// imgcast's records on a standard output the tool started without are
+// lost, so the run fails (after its input is opened, so that a missing one
+// is named); recflat's image on standard output's file or pipe stands
+// there alone, its format line going to standard error, and that file is
+// written directly, from its start, also under ">>".
+struct stream_case {
+    const char *name;
+    on_host host;
+    std::string exe;
+    std::vector<std::string> args;
+    std::vector<int> closed;
+    std::string stdout_file;  // in the run's directory; empty: a pipe
+    int stdout_file_flags;
+    int status;
+    std::string out;
+    std::string err;
+    std::map<std::string, std::string> files;  // every file afterwards
+};
+
+void PrintTo(const stream_case &c, std::ostream *os) { *os << c.name; }
+
+const std::string r5k = kit::testing::random_bytes(5000, 15);
+const std::string c_image = kit::testing::random_bytes(48, 16);
+const std::string imgcast_banner = "IMGCAST Version 1.2\r\n";
+const std::string recflat_banner = "RECFLAT Version 1.4\r\n";
+const std::string recflat_says_srec = console(" モトローラＳフォーマットファイルのようです．\n");
+const std::string recflat_summary = "\r" + kit::testing::sjis("ﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : ") + kit::testing::size_text(48) + "\r\n";
+
+std::string c_records()
+{
+    std::string s;
+    for (unsigned at = 0; at < c_image.size(); at += 16)
+        s += srec(at, c_image.substr(at, 16));
+    return s;
+}
+
+std::vector<stream_case> stream_cases()
+{
+    const int create = O_WRONLY | O_CREAT | O_TRUNC;
+    const int append = O_WRONLY | O_CREAT | O_APPEND;
+    const std::string recflat_err = recflat_banner + recflat_says_srec + recflat_summary;
+    const std::string records = c_records();
+    return {
+        {"imgcast_records_with_standard_output_closed", on_host::every, IMGCAST_PATH, {"r5k.bin"}, {1}, "", create, 1,
+         "", imgcast_banner + write_error, {{"c.s19", records}, {"r5k.bin", r5k}}},
+        {"imgcast_missing_input_with_standard_output_closed", on_host::every, IMGCAST_PATH, {"missing.bin"}, {1}, "",
+         create, 1, "", imgcast_banner + kit::testing::cannot_open("missing.bin"),
+         {{"c.s19", records}, {"r5k.bin", r5k}}},
+        {"recflat_image_to_dev_stdout_on_a_file", on_host::posix, RECFLAT_PATH, {"c.s19", "/dev/stdout"}, {}, "so.bin",
+         create, 0, "", recflat_err, {{"c.s19", records}, {"r5k.bin", r5k}, {"so.bin", c_image}}},
+        {"recflat_image_to_dev_stdout_on_a_pipe", on_host::posix, RECFLAT_PATH, {"c.s19", "/dev/stdout"}, {}, "",
+         create, 0, c_image, recflat_err, {{"c.s19", records}, {"r5k.bin", r5k}}},
+        {"recflat_image_to_its_standard_output_appended", on_host::every, RECFLAT_PATH, {"c.s19", "so.bin"}, {},
+         "so.bin", append, 0, "", recflat_err, {{"c.s19", records}, {"r5k.bin", r5k}, {"so.bin", c_image}}},
+        {"recflat_derived_name_is_standard_output", on_host::every, RECFLAT_PATH, {"c.s19"}, {}, "c.BIN", create, 0,
+         "", recflat_err, {{"c.BIN", c_image}, {"c.s19", records}, {"r5k.bin", r5k}}},
+    };
+}
+
+class standard_output_as_data : public ::testing::TestWithParam<stream_case> {};
+
+TEST_P(standard_output_as_data, takes_the_data_alone_or_fails)
+{
+    const stream_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
+    temp_dir dir;
+    dir.write("r5k.bin", r5k);
+    dir.write("c.s19", c_records());
+    // A file that had bytes before the run: ">>" must not keep them.
+    if (!c.stdout_file.empty())
+        dir.write(c.stdout_file, "an earlier run's bytes\n");
+    run_options opts;
+    opts.closed = c.closed;
+    if (!c.stdout_file.empty())
+        opts.stdout_file = dir / c.stdout_file;
+    opts.stdout_file_flags = c.stdout_file_flags;
+    const tool_result r = dir.run(c.exe, c.args, opts);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(files_of(dir), c.files);
+}
+
+INSTANTIATE_TEST_SUITE_P(cases, standard_output_as_data, ::testing::ValuesIn(stream_cases()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -21,6 +21,7 @@ using kit::testing::cannot_open;
 using kit::testing::console;
 using kit::testing::crlf;
 using kit::testing::hex_text;
+using kit::testing::on_host;
 using kit::testing::progress_text;
 using kit::testing::read_error;
 using kit::testing::size_text;
@@ -301,6 +302,7 @@ struct refusal_case {
     const char *name;
     std::vector<std::string> args;
     std::string message;
+    on_host host = on_host::every;
 };
 
 const std::string long_name(1000, 'n');
@@ -312,11 +314,14 @@ class imgcast_refusals : public ::testing::TestWithParam<refusal_case> {};
 TEST_P(imgcast_refusals, end_with_the_message)
 {
     const refusal_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
     temp_dir dir;
     dir.write("one.bin", "\x5A");
     dir.write("ro.hex", "keep\n");
     std::filesystem::create_directory(dir.path() / "sub");
     std::filesystem::create_hard_link(dir.path() / "one.bin", dir.path() / "link.bin");
+    if (kit::testing::applies_here(on_host::posix))
+        std::filesystem::create_symlink("one.bin", dir.path() / "sym.bin");
     ASSERT_TRUE(kit::testing::make_read_only(dir / "ro.hex"));
     std::vector<std::string> before = dir.names();
 
@@ -353,7 +358,9 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"output_is_the_input_spelled_otherwise", {"one.bin", "./one.bin"},
                      cannot_open("./one.bin")},
         refusal_case{"output_is_a_link_to_the_input", {"/10", "one.bin", "link.bin"},
-                     cannot_open("link.bin")}),
+                     cannot_open("link.bin")},
+        refusal_case{"output_is_a_symbolic_link_to_the_input", {"one.bin", "sym.bin"}, cannot_open("sym.bin"),
+                     on_host::posix}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- faults of the data streams ----

@@ -309,12 +309,35 @@ std::vector<refusal_case> refusal_cases()
          "ROM.BIN", {{"E.DAT", "precious"}, {"ROM.BIN", in}}},
         {"odd_named_as_input_even_new", with({{"ROM.BIN", in}}), {"ROM.BIN", "E.DAT", "ROM.BIN"}, "ROM.BIN",
          {{"ROM.BIN", in}}},
+        {"odd_names_input_by_another_path", with({{"ROM.BIN", in}, {"E.DAT", "precious"}}),
+         {"ROM.BIN", "E.DAT", "./ROM.BIN"}, "./ROM.BIN", {{"E.DAT", "precious"}, {"ROM.BIN", in}}},
         {"even_is_a_link_to_input",
          [](const temp_dir &dir) {
              dir.write("ROM.BIN", refused_input);
              std::filesystem::create_hard_link(dir.path() / "ROM.BIN", dir.path() / "LINK.BIN");
          },
          {"ROM.BIN", "LINK.BIN"}, "LINK.BIN", {{"LINK.BIN", in}, {"ROM.BIN", in}}},
+        {"odd_is_a_link_to_input",
+         [](const temp_dir &dir) {
+             dir.write("ROM.BIN", refused_input);
+             dir.write("E.DAT", "precious");
+             std::filesystem::create_hard_link(dir.path() / "ROM.BIN", dir.path() / "LINK.BIN");
+         },
+         {"ROM.BIN", "E.DAT", "LINK.BIN"}, "LINK.BIN", {{"E.DAT", "precious"}, {"LINK.BIN", in}, {"ROM.BIN", in}}},
+        {"even_is_a_symbolic_link_to_input",
+         [](const temp_dir &dir) {
+             dir.write("ROM.BIN", refused_input);
+             std::filesystem::create_symlink("ROM.BIN", dir.path() / "SYM.BIN");
+         },
+         {"ROM.BIN", "SYM.BIN"}, "SYM.BIN", {{"ROM.BIN", in}, {"SYM.BIN", in}}, on_host::posix},
+        {"odd_is_a_symbolic_link_to_input",
+         [](const temp_dir &dir) {
+             dir.write("ROM.BIN", refused_input);
+             dir.write("E.DAT", "precious");
+             std::filesystem::create_symlink("ROM.BIN", dir.path() / "SYM.BIN");
+         },
+         {"ROM.BIN", "E.DAT", "SYM.BIN"}, "SYM.BIN", {{"E.DAT", "precious"}, {"ROM.BIN", in}, {"SYM.BIN", in}},
+         on_host::posix},
         // odd == even is refused before either lane is opened, so neither
         // is created and an existing one keeps its bytes.
         {"odd_named_as_even", with({{"ROM.BIN", in}}), {"ROM.BIN", "X.DAT", "X.DAT"}, "X.DAT", {{"ROM.BIN", in}}},

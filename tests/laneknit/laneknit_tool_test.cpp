@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "host_only.hpp"
 #include "lane_expect.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
@@ -20,6 +21,7 @@ namespace {
 
 using kit::testing::cannot_open;
 using kit::testing::console;
+using kit::testing::on_host;
 using kit::testing::read_error;
 using kit::testing::size_text;
 using kit::testing::temp_dir;
@@ -85,6 +87,7 @@ struct cannot_open_case {
     const char *name;
     std::vector<std::string> args;
     std::string named;
+    on_host host = on_host::every;
 };
 
 void PrintTo(const cannot_open_case &c, std::ostream *os) { *os << c.name; }
@@ -306,6 +309,7 @@ class laneknit_refusals : public ::testing::TestWithParam<cannot_open_case> {};
 TEST_P(laneknit_refusals, refused_output_leaves_both_inputs_whole)
 {
     const cannot_open_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
     temp_dir dir;
     dir.write("ROM.BIN", "EVEN");
     dir.write("ROM.ODD", "ODD");
@@ -314,16 +318,17 @@ TEST_P(laneknit_refusals, refused_output_leaves_both_inputs_whole)
     std::filesystem::create_hard_link(dir.path() / "ROM.ODD", dir.path() / "LINK.ODD");
     std::filesystem::create_directory(dir.path() / "SUB");
     dir.write(".ODD", "ODD");
+    std::map<std::string, std::string> files = {{".ODD", "ODD"},     {"LINK.ODD", "ODD"}, {"LOCKED.BIN", "OLD"},
+                                                {"ROM.BIN", "EVEN"}, {"ROM.ODD", "ODD"},  {"SUB", ""}};
+    if (kit::testing::applies_here(on_host::posix)) {
+        std::filesystem::create_symlink("ROM.BIN", dir.path() / "SYM.BIN");
+        files["SYM.BIN"] = "EVEN";
+    }
     tool_result r = dir.run(exe, c.args);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, banner + cannot_open(c.named));
-    expect_files(dir, {{".ODD", "ODD"},
-                       {"LINK.ODD", "ODD"},
-                       {"LOCKED.BIN", "OLD"},
-                       {"ROM.BIN", "EVEN"},
-                       {"ROM.ODD", "ODD"},
-                       {"SUB", ""}});
+    expect_files(dir, files);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -337,6 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
         cannot_open_case{"output_names_even_file_through_backslash", {"ROM.BIN", "ROM.ODD", "SUB\\..\\ROM.BIN"},
                      "SUB\\..\\ROM.BIN"},
         cannot_open_case{"output_is_a_link_to_odd_file", {"ROM.BIN", "ROM.ODD", "LINK.ODD"}, "LINK.ODD"},
+        cannot_open_case{"output_is_a_symbolic_link_to_even_file", {"ROM.BIN", "ROM.ODD", "SYM.BIN"}, "SYM.BIN",
+                         on_host::posix},
         cannot_open_case{"even_file_by_another_path_derives_its_own_name", {"./ROM.BIN", "ROM.ODD"}, "./ROM.BIN"},
         cannot_open_case{"derived_name_without_base", {"SUB/../.ODD", "ROM.ODD"}, "SUB/../.BIN"},
         cannot_open_case{"read_only_output", {"ROM.BIN", "ROM.ODD", "LOCKED.BIN"}, "LOCKED.BIN"},

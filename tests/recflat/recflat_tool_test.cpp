@@ -27,6 +27,7 @@ using kit::testing::crlf;
 using kit::testing::ihex_address_line;
 using kit::testing::ihex_end_line;
 using kit::testing::ihex_line;
+using kit::testing::on_host;
 using kit::testing::progress_text;
 using kit::testing::size_text;
 using kit::testing::sjis;
@@ -462,25 +463,51 @@ TEST_F(recflat_test, output_that_cannot_be_opened)
     EXPECT_EQ(dir.read("RO.BIN"), "keep");
 }
 
-TEST_F(recflat_test, never_overwrites_its_own_input)
+// An output that is the input, however it is named: refused before
+// anything is written, and every file stays as it was.
+struct own_input_case {
+    const char *name;
+    std::vector<std::string> args;
+    std::string named;
+    on_host host = on_host::every;
+};
+
+class recflat_own_input : public recflat_test, public ::testing::WithParamInterface<own_input_case> {};
+
+TEST_P(recflat_own_input, is_never_overwritten)
 {
+    const own_input_case &c = GetParam();
+    KIT_ONLY_ON(c.host);
     const std::string input = ihex_line(0, 0, rec1);
     dir.write("A.BIN", input);
     std::filesystem::create_hard_link(dir.path() / "A.BIN", dir.path() / "LINK.HEX");
-    struct refusal {
-        std::vector<std::string> args;
-        std::string named;
-    };
-    for (const refusal &c : std::vector<refusal>{{{"A.BIN"}, "A.BIN"},
-                                                 {{"A.BIN", "A.BIN"}, "A.BIN"},
-                                                 {{"LINK.HEX", "./A.BIN"}, "./A.BIN"}}) {
-        SCOPED_TRACE(c.args.back());
-        tool_result r = run(c.args);
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, banner + cannot_open(c.named));
-        EXPECT_EQ(dir.read("A.BIN"), input);
+    std::vector<std::string> names = {"A.BIN", "LINK.HEX"};
+    if (kit::testing::applies_here(on_host::posix)) {
+        std::filesystem::create_symlink("A.BIN", dir.path() / "SYM.BIN");
+        std::filesystem::create_symlink("A.BIN", dir.path() / "LINK.BIN");
+        names = {"A.BIN", "LINK.BIN", "LINK.HEX", "SYM.BIN"};
     }
+    tool_result r = run(c.args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, says_ihex);
+    EXPECT_EQ(r.err, banner + cannot_open(c.named));
+    EXPECT_EQ(dir.names(), names);
+    for (const std::string &name : names)
+        EXPECT_EQ(dir.read(name), input) << name;
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    outputs, recflat_own_input,
+    ::testing::Values(own_input_case{"derived_name_is_the_input", {"A.BIN"}, "A.BIN"},
+                      own_input_case{"output_named_as_the_input", {"A.BIN", "A.BIN"}, "A.BIN"},
+                      own_input_case{"output_names_the_input_by_another_path", {"A.BIN", "./A.BIN"}, "./A.BIN"},
+                      own_input_case{"input_through_a_link", {"LINK.HEX", "./A.BIN"}, "./A.BIN"},
+                      own_input_case{"output_is_a_link_to_the_input", {"A.BIN", "LINK.HEX"}, "LINK.HEX"},
+                      own_input_case{"output_is_a_symbolic_link_to_the_input", {"A.BIN", "SYM.BIN"}, "SYM.BIN",
+                                     on_host::posix},
+                      own_input_case{"derived_name_is_a_symbolic_link_to_the_input", {"LINK.HEX"}, "LINK.BIN",
+                                     on_host::posix}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(recflat_test, full_disk_is_a_write_error)
 {
