@@ -50,7 +50,8 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
 // same directory and takes its own name only at commit_outputs(): a failed
 // run leaves no half-written file, and keeps the one it would have
 // replaced.  A symbolic link stays and its target is replaced; the replaced
-// file's permission bits are kept.  Devices, FIFOs and a file that a
+// file's permission bits (its attributes on Windows) are kept.  A new name
+// too long for its directory fails here.  Devices, FIFOs and a file that a
 // standard stream is on are written directly, and so is an existing file
 // in a directory that takes no new one.
 bool open_output(stream &s, std::string_view typed, stream_mode mode,

@@ -222,14 +222,15 @@ void remove_temporaries()
 }
 
 // Ctrl-C and Ctrl-Break leave no temporary file; the default handler then
-// ends the process as it would have.
+// ends the process as it would have.  The list stays locked: the run's own
+// thread, until the process ends, neither makes another temporary file nor
+// gives one its name.
 BOOL WINAPI remove_temporaries_on_break(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
         EnterCriticalSection(&pending_lock);
         remove_temporaries();
         pending.clear();
-        LeaveCriticalSection(&pending_lock);
     }
     return FALSE;
 }
@@ -243,36 +244,57 @@ void install_break_handler()
     SetConsoleCtrlHandler(remove_temporaries_on_break, TRUE);
 }
 
-// ".<name>.<suffix>" in the directory of typed, as the host reads names.
-std::string temporary_name(std::string_view typed, unsigned attempt)
+// last_component_start() for a name as the host's wide calls take it (a
+// link's target comes so): after the last separator, or after the drive
+// of A:ROM.BIN.
+std::size_t name_start(const std::wstring &path)
 {
-    constexpr std::size_t name_room = 200;
-    const split_name parts = split(typed);
-    std::string name = parts.directory == "." ? std::string() : parts.directory;
-    name += '.';
-    name.append(parts.last, 0, name_room);
-    name += '.';
+    const std::size_t sep = path.find_last_of(L"\\/");
+    if (sep != std::wstring::npos)
+        return sep + 1;
+    const bool letter = !path.empty() && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
+    return letter && path.size() >= 2 && path[1] == L':' ? 2 : 0;
+}
+
+// ".<name>.<suffix>" in the directory of target.  The name is cut short so
+// that the temporary one stays within a component's length.
+constexpr std::size_t temporary_name_room = 200;
+
+std::wstring temporary_name(const std::wstring &target, unsigned attempt)
+{
+    const std::size_t base = name_start(target);
+    std::wstring name = target.substr(0, base) + L".";
+    name.append(target, base, temporary_name_room);
+    name += L'.';
     unsigned long tag = GetCurrentProcessId() * 7919ul + attempt;
     for (int i = 0; i < 6; ++i, tag /= 36)
-        name += "0123456789abcdefghijklmnopqrstuvwxyz"[tag % 36];
+        name += L"0123456789abcdefghijklmnopqrstuvwxyz"[tag % 36];
     return name;
+}
+
+// The temporary name is cut short to fit; a new name that is itself
+// longer than a component of any Windows volume (255 UTF-16 units) must
+// fail at the open, as it would without one.
+bool name_fits(const std::wstring &target)
+{
+    return target.size() - name_start(target) <= 255;
 }
 
 // A new hidden file beside the target, registered for the commit;
 // INVALID_HANDLE_VALUE where the directory cannot take one.
-HANDLE create_temporary(std::string_view typed, const std::wstring &target, DWORD attributes)
+HANDLE create_temporary(const std::wstring &target, DWORD attributes)
 {
     install_break_handler();
+    // Locked from the creation on, so that a Ctrl-C finds every file made.
+    pending_locked locked;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
-        std::wstring name = wide_name(temporary_name(typed, attempt));
+        std::wstring name = temporary_name(target, attempt);
         HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
-        if (h == INVALID_HANDLE_VALUE)
-            return h;
-        pending_locked locked;
-        pending.push_back({std::move(name), target, attributes});
+        if (h != INVALID_HANDLE_VALUE)
+            pending.push_back({std::move(name), target, attributes});
         return h;
     }
     return INVALID_HANDLE_VALUE;
@@ -284,6 +306,64 @@ bool same_as_a_standard_stream(const file_id &id)
            same_file(id, id_of(GetStdHandle(STD_ERROR_HANDLE)));
 }
 
+// The file an open handle is on, by its full name: where a symbolic link
+// ends.  Empty when the host cannot say.
+std::wstring final_path_of(HANDLE h)
+{
+    std::wstring path(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
+                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+        if (n == 0)
+            return {};
+        if (n < path.size()) {
+            path.resize(n);
+            return path;
+        }
+        path.resize(n);
+    }
+}
+
+// What stands under an output's name before the run.
+struct standing_file {
+    bool exists = false;
+    DWORD attributes = 0;
+    file_id id;
+    std::wstring final_path;  // of a regular file
+};
+
+// Looked at through a handle that follows links, so that the attributes
+// and the name are those of the file a link ends at.  A device name (NUL,
+// CON) opens as the device.
+standing_file look_at(std::string_view typed, const std::wstring &path)
+{
+    standing_file now;
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    now.exists = attributes != INVALID_FILE_ATTRIBUTES;
+    now.attributes = now.exists ? attributes : 0;
+    HANDLE look = open_to_look_at(typed);
+    if (look == INVALID_HANDLE_VALUE)
+        return now;
+    now.exists = true;
+    now.id = id_of(look);
+    BY_HANDLE_FILE_INFORMATION info;
+    if (now.id.regular && GetFileInformationByHandle(look, &info)) {
+        now.attributes = info.dwFileAttributes;
+        now.final_path = final_path_of(look);
+    }
+    CloseHandle(look);
+    return now;
+}
+
+// The attributes a replacing file takes over: the ones a file can be
+// given (not the read-only one, which refused the output).
+DWORD kept_attributes(DWORD attributes)
+{
+    attributes &= FILE_ATTRIBUTE_ARCHIVE | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM |
+                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED | FILE_ATTRIBUTE_OFFLINE;
+    return attributes != 0 ? attributes : FILE_ATTRIBUTE_NORMAL;
+}
+
 }  // namespace
 
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
@@ -291,29 +371,25 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
 {
     const std::wstring path = wide_name(typed);
     const bool device = names_a_device(typed);
-    const DWORD attributes = device ? INVALID_FILE_ATTRIBUTES : GetFileAttributesW(path.c_str());
-    const bool exists = attributes != INVALID_FILE_ATTRIBUTES;
-    if (exists && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
+    const standing_file now = device ? standing_file{} : look_at(typed, path);
+    if (now.exists && (now.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
         return false;
-    file_id existing;
-    if (exists) {
-        HANDLE look = open_to_look_at(typed);
-        if (look != INVALID_HANDLE_VALUE) {
-            existing = id_of(look);
-            CloseHandle(look);
-        }
-        for (const file_id &in : inputs)
-            if (same_file(in, existing))
-                return false;
-    }
+    for (const file_id &in : inputs)
+        if (same_file(in, now.id))
+            return false;
     HANDLE h = INVALID_HANDLE_VALUE;
     // A device, pipe or console is written as it is, and so is a file that
     // a standard stream is on.
-    const bool direct = device || (exists && (!existing.regular || same_as_a_standard_stream(existing)));
-    if (!direct)
-        h = create_temporary(typed, path, exists ? attributes : FILE_ATTRIBUTE_NORMAL);
+    const bool direct = device || (now.exists && (!now.id.regular || same_as_a_standard_stream(now.id)));
+    if (!direct) {
+        // A symbolic link stays: the file it ends at is the one replaced.
+        const std::wstring &target = now.final_path.empty() ? path : now.final_path;
+        if (!now.exists && !name_fits(target))
+            return false;
+        h = create_temporary(target, now.exists ? kept_attributes(now.attributes) : FILE_ATTRIBUTE_NORMAL);
+    }
     // Where the directory takes no new file, the file is written in place.
-    if (h == INVALID_HANDLE_VALUE && (direct || exists)) {
+    if (h == INVALID_HANDLE_VALUE && (direct || now.exists)) {
         h = open_or_create_for_writing(path);
         if (h != INVALID_HANDLE_VALUE && id_of(h).regular && !SetEndOfFile(h)) {
             CloseHandle(h);
@@ -323,7 +399,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
     if (h == INVALID_HANDLE_VALUE)
         return false;
     if (id)
-        *id = exists ? existing : id_of(h);
+        *id = now.exists ? now.id : id_of(h);
     s.attach(reinterpret_cast<host::descriptor>(h), mode);
     s.exit_on_fault();
     return true;
