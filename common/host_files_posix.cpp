@@ -167,6 +167,7 @@ extern "C" void remove_temporaries_and_die(int sig)
     _exit(128 + sig);
 }
 
+// Called with the signals blocked.
 void install_cleanup_handlers()
 {
     if (handlers_installed)
@@ -179,9 +180,10 @@ void install_cleanup_handlers()
         sigaddset(&action.sa_mask, sig);
     for (int sig : cleanup_signals) {
         struct sigaction old;
-        // A signal the parent ignores (nohup, a background job) stays ignored.
-        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN)
-            sigaction(sig, &action, nullptr);
+        // A signal the parent ignores (nohup, a background job) stays
+        // ignored: blocked, it cannot come while it is put back.
+        if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
+            sigaction(sig, &old, nullptr);
     }
 }
 
@@ -232,6 +234,23 @@ bool name_fits(const std::string &path)
     return most < 0 || length <= static_cast<std::size_t>(most);
 }
 
+// The replaced file's owner and group, where the process may set them, and
+// its permission bits; each only where the new file's differ, as they
+// seldom do.
+void take_owner_and_mode(int fd, const struct stat &replaced)
+{
+    struct stat made;
+    if (fstat(fd, &made) != 0)
+        return;
+    bool owned = made.st_uid == replaced.st_uid && made.st_gid == replaced.st_gid;
+    if (!owned)
+        owned = fchown(fd, replaced.st_uid, replaced.st_gid) == 0;
+    // Set-user-ID and set-group-ID only with the owner they were set for.
+    const mode_t mode = replaced.st_mode & (owned ? 07777 : 0777);
+    if ((made.st_mode & 07777) != mode)
+        fchmod(fd, mode);
+}
+
 // A new hidden file beside target, registered for the commit; -1 where
 // the directory cannot take one.  A file it is to replace lends it its
 // permission bits, owner and group.
@@ -246,11 +265,8 @@ int create_temporary(const std::string &target, const struct stat *replaced)
             continue;
         if (fd < 0)
             return -1;
-        if (replaced) {
-            // The owner and group only where the process may set them.
-            const int owned = fchown(fd, replaced->st_uid, replaced->st_gid);
-            fchmod(fd, replaced->st_mode & (owned == 0 ? 07777 : 0777));
-        }
+        if (replaced)
+            take_owner_and_mode(fd, *replaced);
         pending.push_back({std::move(name), target});
         return fd;
     }
@@ -274,12 +290,15 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
 {
     std::string path = host_path(typed);
     struct stat st;
-    bool exists = stat(path.c_str(), &st) == 0;
-    // Only the name of a regular file, or of none yet, is followed: the
-    // links of /dev/stdout to a pipe name no file.
-    if (!exists || S_ISREG(st.st_mode)) {
-        path = follow_links(std::move(path));
+    bool exists = lstat(path.c_str(), &st) == 0;
+    // Only a link that ends at a regular file, or at none yet, is
+    // followed: the links of /dev/stdout to a pipe name no file.
+    if (exists && S_ISLNK(st.st_mode)) {
         exists = stat(path.c_str(), &st) == 0;
+        if (!exists || S_ISREG(st.st_mode)) {
+            path = follow_links(std::move(path));
+            exists = stat(path.c_str(), &st) == 0;
+        }
     }
     if (exists) {
         if (S_ISDIR(st.st_mode) || is_read_only(st))
@@ -302,11 +321,10 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         fd = open_retrying(path.c_str(), S_ISREG(st.st_mode) ? O_WRONLY | O_TRUNC : O_WRONLY);
     if (fd < 0)
         return false;
-    struct stat opened;
-    if (fstat(fd, &opened) != 0)
-        opened = st;
-    if (id)
-        *id = id_of(exists ? st : opened);
+    if (id) {
+        struct stat opened;
+        *id = exists ? id_of(st) : fstat(fd, &opened) == 0 ? id_of(opened) : file_id{};
+    }
     s.attach(fd, mode);
     s.exit_on_fault();
     return true;
@@ -316,6 +334,8 @@ namespace host {
 
 bool rename_outputs()
 {
+    if (pending.empty())
+        return true;
     signals_blocked blocked;
     while (!pending.empty()) {
         if (rename(pending.front().temporary.c_str(), pending.front().target.c_str()) != 0)
@@ -327,6 +347,8 @@ bool rename_outputs()
 
 void remove_outputs()
 {
+    if (pending.empty())
+        return;
     signals_blocked blocked;
     remove_temporaries();
     pending.clear();
