@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "texts_in_order.hpp"
+
 namespace console_testing {
 
 struct tool_help {
@@ -16,9 +18,10 @@ struct tool_help {
     std::string banner;  // the banner line, LF included
     std::string out;     // standard output of a run without arguments
     std::string err;     // its standard error
-    // Both on one terminal: recflat, the one tool that writes to both,
-    // writes its banner on standard error before the help.
-    std::string on_one_terminal() const { return err + out; }
+    // Every text in the order written: recflat, the one tool that writes
+    // to both, writes its banner on standard error before the help.
+    std::string in_order() const { return err + out; }
+    texts without_arguments() const { return {on_error(err), on_output(out)}; }
 };
 
 inline void PrintTo(const tool_help &t, std::ostream *os) { *os << t.name; }

@@ -72,6 +72,8 @@ struct run_options {
     // whose reading end is already closed.
     bool stdout_reader_gone = false;
     std::size_t stderr_limit = SIZE_MAX;
+    // Standard error's reading end closed before the tool starts.
+    bool stderr_reader_gone = false;
     bool stdout_nonblocking = false;  // O_NONBLOCK on the pipe the tool writes
     int read_delay_ms = 0;            // a slow reader: waits before reading
     int timeout_ms = 60000;           // of silence, after which the tool is killed

@@ -445,11 +445,11 @@ tool_result run_on_console(const std::string &exe, const std::vector<std::string
 
 tool_result run_tool(const std::string &exe, const std::vector<std::string> &args, const run_options &opts)
 {
-    if (!opts.on_terminal.empty())
-        return run_on_console(exe, args, opts);
     std::optional<failing_names> devices;
     if (names_a_failing_device(args, opts))
         devices.emplace();
+    if (!opts.on_terminal.empty())
+        return run_on_console(exe, args, opts);
 
     std::vector<std::wstring> line = {wide_text(windows_path(exe), CP_ACP)};
     for (const std::string &arg : args)
@@ -476,6 +476,10 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         CloseHandle(out_read);
         out_read = nullptr;
     }
+    if (opts.stderr_reader_gone) {
+        CloseHandle(err_read);
+        err_read = nullptr;
+    }
     HANDLE std_handles[3] = {null_in, file_out ? file_out : out_write, err_write};
     // One handle given twice.
     if (opts.stderr_to_stdout)
@@ -489,9 +493,9 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         if (h)
             CloseHandle(h);
     if (!p.started) {
-        if (out_read)
-            CloseHandle(out_read);
-        CloseHandle(err_read);
+        for (HANDLE h : {out_read, err_read})
+            if (h)
+                CloseHandle(h);
         throw std::runtime_error("cannot start " + exe);
     }
     tool_result r;
