@@ -58,8 +58,10 @@ std::string ihex_records(const std::string &bytes)
 std::vector<run_case> run_cases()
 {
     std::vector<run_case> runs;
-    for (const tool_help &t : every_tool())
+    for (const tool_help &t : every_tool()) {
         runs.push_back({std::string(t.name) + "_without_arguments", t.exe, {}, {}, 0, t.without_arguments()});
+        runs.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {}, 0, t.asked_for_help()});
+    }
     const std::string recflat = RECFLAT_PATH, imgcast = IMGCAST_PATH, lanefork = LANEFORK_PATH,
                       laneknit = LANEKNIT_PATH, hushrm = HUSHRM_PATH;
     const std::string says_srec = " モトローラＳフォーマットファイルのようです．\n";

@@ -72,8 +72,10 @@ std::string bytes_of(const std::string &readable, bool utf8)
 std::vector<run_case> help_runs()
 {
     std::vector<run_case> runs;
-    for (const tool_help &t : every_tool())
-        runs.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {}, 0, t.without_arguments()});
+    for (const tool_help &t : every_tool()) {
+        runs.push_back({std::string(t.name) + "_without_arguments", t.exe, {}, {}, 0, t.without_arguments()});
+        runs.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {}, 0, t.asked_for_help()});
+    }
     return runs;
 }
 

@@ -1,6 +1,7 @@
 // What each tool writes when it runs without arguments, readably: UTF-8
 // with LF, before a console stream makes it Shift-JIS or keeps it UTF-8,
-// and turns each LF into CR LF.
+// and turns each LF into CR LF.  --help alone writes the same texts in the
+// same order, all on standard output.
 #ifndef KIT_TEST_TOOL_HELP_HPP
 #define KIT_TEST_TOOL_HELP_HPP
 
@@ -22,6 +23,7 @@ struct tool_help {
     // to both, writes its banner on standard error before the help.
     std::string in_order() const { return err + out; }
     texts without_arguments() const { return {on_error(err), on_output(out)}; }
+    texts asked_for_help() const { return {on_output(in_order())}; }
 };
 
 inline void PrintTo(const tool_help &t, std::ostream *os) { *os << t.name; }
