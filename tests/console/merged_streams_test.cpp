@@ -4,7 +4,6 @@
 // records on standard output among them in their place.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <map>
 #include <ostream>
 #include <string>
@@ -47,14 +46,6 @@ const std::string two_records = "S1040000AA51\nS1041000BB30\nS9030000FC\n";
 // Records of more than one stream buffer (64 KiB), below address 0x10000.
 const std::string image = kit::testing::random_bytes(0xF000, 51);
 
-std::string ihex_records(const std::string &bytes)
-{
-    std::string s;
-    for (std::size_t at = 0; at < bytes.size(); at += 16)
-        s += kit::testing::ihex_line(static_cast<std::uint32_t>(at), 0, bytes.substr(at, 16));
-    return s + kit::testing::ihex_end_line;
-}
-
 std::vector<run_case> run_cases()
 {
     std::vector<run_case> runs;
@@ -76,7 +67,7 @@ std::vector<run_case> run_cases()
         {"recflat_cannot_open", recflat, {"NOPE.MOT"}, {}, 1,
          {on_error("RECFLAT Version 1.4\nNOPE.MOT のファイルが開けない\n")}},
         {"imgcast_records_on_standard_output", imgcast, {"IN.BIN"}, {{"IN.BIN", image}}, 0,
-         {on_error("IMGCAST Version 1.2\n"), on_counter("\r\t\r0000"), on_output(ihex_records(image)),
+         {on_error("IMGCAST Version 1.2\n"), on_counter("\r\t\r0000"), on_output(kit::testing::imgcast_lines(image, 0) + kit::testing::ihex_end_line),
           on_error("\r入力ﾌｧｲﾙｻｲｽﾞ : 61440 (0xF000)\n\r出力ｱﾄﾞﾚｽ    : 0000~F000\n")}},
         {"imgcast_to_a_file", imgcast, {"IN.BIN", "OUT.HEX", "/100"}, {{"IN.BIN", std::string(32, 'x')}}, 0,
          {on_error("IMGCAST Version 1.2\n"), on_counter("\r\t\r0000"),

@@ -33,6 +33,7 @@ using console_testing::texts;
 using console_testing::tool_help;
 using kit::testing::console;
 using kit::testing::crlf;
+using kit::testing::steps;
 using kit::testing::run_options;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
@@ -238,14 +239,6 @@ struct counter_case {
 
 void PrintTo(const counter_case &c, std::ostream *os) { *os << c.name; }
 
-std::vector<std::uint64_t> steps(std::uint64_t from, std::uint64_t step, std::uint64_t last)
-{
-    std::vector<std::uint64_t> v;
-    for (std::uint64_t x = from; x <= last; x += step)
-        v.push_back(x);
-    return v;
-}
-
 std::string hex4(std::uint64_t value) { return kit::testing::hex_text(static_cast<std::uint32_t>(value), 4); }
 
 std::string size_in(std::uint64_t n) { return std::to_string(n) + " (0x" + hex4(n) + ")"; }
@@ -275,15 +268,6 @@ std::string laneknit_summary(std::uint64_t pairs)
            kit::testing::hex_text(static_cast<std::uint32_t>(pairs), 1) + ")\n";
 }
 
-// The records imgcast writes for an image from address 0 below 64 KiB.
-std::string ihex_records(const std::string &image)
-{
-    std::string s;
-    for (std::size_t at = 0; at < image.size(); at += 16)
-        s += kit::testing::ihex_line(static_cast<std::uint32_t>(at), 0, image.substr(at, 16));
-    return s + kit::testing::ihex_end_line;
-}
-
 std::vector<counter_case> counter_cases()
 {
     const std::string recflat = RECFLAT_PATH, imgcast = IMGCAST_PATH, lanefork = LANEFORK_PATH,
@@ -301,7 +285,7 @@ std::vector<counter_case> counter_cases()
         {"imgcast", imgcast, {"IN.BIN", "OUT.HEX"}, {{"IN.BIN", big}}, 0, "IMGCAST Version 1.2\n",
          steps(0, 0x100, big.size() - 1), imgcast_summary(big.size()), ""},
         {"imgcast_records_on_standard_output", imgcast, {"IN.BIN"}, {{"IN.BIN", small}}, 0, "IMGCAST Version 1.2\n",
-         steps(0, 0x100, small.size() - 1), imgcast_summary(small.size()), ihex_records(small)},
+         steps(0, 0x100, small.size() - 1), imgcast_summary(small.size()), kit::testing::imgcast_lines(small, 0) + kit::testing::ihex_end_line},
         // The write-out that fails meets record 1456, in the chunk shown as
         // 0x5B00; the message follows that display.
         {"imgcast_on_a_full_device", imgcast, {"IN.BIN", "/dev/full"}, {{"IN.BIN", big}}, 1,

@@ -25,15 +25,6 @@ inline std::vector<std::uint64_t> values_through(const std::vector<std::uint64_t
     return v;
 }
 
-// from, from + step, ... up to last.
-inline std::vector<std::uint64_t> steps(std::uint64_t from, std::uint64_t step, std::uint64_t last)
-{
-    std::vector<std::uint64_t> v;
-    for (std::uint64_t x = from; x <= last; x += step)
-        v.push_back(x);
-    return v;
-}
-
 // An image as S2 records of 16 bytes from address 0, then an S8 record.
 inline std::string s2_file(const std::string &image)
 {

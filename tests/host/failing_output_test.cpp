@@ -36,15 +36,6 @@ void PrintTo(const failing_case &c, std::ostream *os)
 
 enum class errors_on { pipe, terminal };
 
-// The values 0, 0x100, ... up to last: every display of the run.
-std::vector<std::uint64_t> values_through(unsigned last)
-{
-    std::vector<std::uint64_t> v;
-    for (unsigned value = 0; value <= last; value += 0x100)
-        v.push_back(value);
-    return v;
-}
-
 class failing_output : public ::testing::TestWithParam<std::tuple<failing_case, errors_on>> {};
 
 TEST_P(failing_output, shows_no_display_past_the_failing_write)
@@ -64,7 +55,8 @@ TEST_P(failing_output, shows_no_display_past_the_failing_write)
         return;
     }
     EXPECT_EQ(r.err, "");
-    const std::vector<std::uint64_t> values = values_through(c.last_display);
+    // Every display of the run: 0, 0x100, ... up to the last.
+    const std::vector<std::uint64_t> values = kit::testing::steps(0, 0x100, c.last_display);
 #ifdef _WIN32
     // The console's screen: the last display, the message after it on its
     // line.

@@ -26,6 +26,14 @@ std::string progress_text(std::uint32_t count)
     return "\r\t\r" + hex_text(count, 4);
 }
 
+std::vector<std::uint64_t> steps(std::uint64_t from, std::uint64_t step, std::uint64_t last)
+{
+    std::vector<std::uint64_t> v;
+    for (std::uint64_t x = from; x <= last; x += step)
+        v.push_back(x);
+    return v;
+}
+
 ::testing::AssertionResult counter_drawn(const std::string &shown, const std::string &head,
                                          const std::vector<std::uint64_t> &values, const std::string &tail)
 {

@@ -33,6 +33,9 @@ std::string cannot_open(const std::string &name);
 // The progress counter as drawn: "\r\t\r%04lX".
 std::string progress_text(std::uint32_t count);
 
+// from, from + step, ... up to last: the values a counter shows.
+std::vector<std::uint64_t> steps(std::uint64_t from, std::uint64_t step, std::uint64_t last);
+
 // What a terminal shows of the counter between head and tail: displays of
 // values (every value the run showed, in order) as the throttle draws
 // them, the first at once, any of the others, and the last always, right
