@@ -12,10 +12,11 @@ void open_run(int &argc, char **&argv, const run_opening &opening, std::initiali
     take_host_arguments(argc, argv);
     init_console();
     answer_version(argc, argv, opening.banner);
-    if (opening.banner_on_standard_error)
-        std_err.print({opening.banner});
-    if (argc < opening.least_arguments || asks_for_help(argc, argv)) {
-        opening.help_console->print(help);
+    const bool help_asked = asks_for_help(argc, argv);
+    if (opening.opens_with_banner)
+        (help_asked ? std_out : std_err).print({opening.banner});
+    if (argc < opening.least_arguments || help_asked) {
+        (help_asked ? std_out : *opening.help_console).print(help);
         exit_process(0);
     }
 }

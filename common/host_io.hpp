@@ -55,6 +55,12 @@ bool is_terminal(descriptor d);
 // A regular file on a disk: no pipe, device, console or directory.
 bool is_regular_file(descriptor d);
 
+// Two descriptors that write into one file or pipe, as "2>&1" leaves
+// standard output and standard error: the same device and inode on POSIX;
+// on Windows the same handle, the same object behind two handles, or the
+// same disk file.
+bool same_file_or_pipe(descriptor a, descriptor b);
+
 // Made once, before the first stream is set up.  A standard stream the
 // process was started without is given the null device, so that no data
 // file can take its place and its texts go nowhere; a reader that goes away

@@ -98,6 +98,13 @@ bool is_regular_file(descriptor d)
     return fstat(static_cast<int>(d), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+bool same_file_or_pipe(descriptor a, descriptor b)
+{
+    struct stat sa, sb;
+    return fstat(static_cast<int>(a), &sa) == 0 && fstat(static_cast<int>(b), &sb) == 0 &&
+           sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
 descriptor standard_descriptor(int which)
 {
     return which;

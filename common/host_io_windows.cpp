@@ -173,6 +173,41 @@ bool is_regular_file(descriptor d)
 
 namespace {
 
+// Two handles on one object, as "2>&1" makes a second handle by copying
+// the first.  The call came with Windows 10 and is looked up, so that the
+// tools still start where it is missing.
+bool same_object(HANDLE a, HANDLE b)
+{
+    using compare_fn = BOOL(WINAPI *)(HANDLE, HANDLE);
+    static const compare_fn compare = [] {
+        HMODULE base = GetModuleHandleA("kernelbase.dll");
+        return reinterpret_cast<compare_fn>(
+            reinterpret_cast<void *>(base ? GetProcAddress(base, "CompareObjectHandles") : nullptr));
+    }();
+    return compare && compare(a, b);
+}
+
+// One file under two handles opened each on its own.
+bool same_disk_file(HANDLE a, HANDLE b)
+{
+    BY_HANDLE_FILE_INFORMATION ia, ib;
+    return GetFileType(a) == FILE_TYPE_DISK && GetFileType(b) == FILE_TYPE_DISK &&
+           GetFileInformationByHandle(a, &ia) && GetFileInformationByHandle(b, &ib) &&
+           ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
+           ia.nFileIndexLow == ib.nFileIndexLow;
+}
+
+}  // namespace
+
+bool same_file_or_pipe(descriptor a, descriptor b)
+{
+    HANDLE ha = handle_of(a);
+    HANDLE hb = handle_of(b);
+    return ha == hb || same_object(ha, hb) || same_disk_file(ha, hb);
+}
+
+namespace {
+
 // Started without it, or with a handle that is no longer open.
 bool missing(HANDLE h)
 {

@@ -13,7 +13,8 @@ enum class lone_flag { none, help, version };
 
 lone_flag lone_flag_of(int argc, const char *const *argv);
 
-// --help alone: the tool then does exactly what it does without arguments.
+// --help alone: the tool then writes what it writes without arguments, in
+// the same order, all of it on standard output.
 inline bool asks_for_help(int argc, const char *const *argv)
 {
     return lone_flag_of(argc, argv) == lone_flag::help;

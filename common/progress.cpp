@@ -11,7 +11,9 @@ namespace {
 
 constexpr std::int64_t min_interval_ms = 33;
 
-enum class pacing { unknown, every, throttled };
+// Chosen at the first display.  Undrawn (standard error redirected), a
+// display costs one comparison and formats nothing.
+enum class pacing { unknown, undrawn, throttled };
 
 pacing mode = pacing::unknown;
 std::int64_t (*clock_fn)() = host::monotonic_ms;
@@ -21,8 +23,7 @@ bool drawn_once = false;
 std::int64_t last_draw_ms = 0;
 
 // "\r\t\r%04lX": ASCII, so the same bytes in either console character
-// set.  Drawn as the hook is, with nothing held back any more; a large
-// image draws thousands of these.
+// set.  Drawn as the hook is, with nothing held back any more.
 void draw(std::int32_t count)
 {
     pending = false;
@@ -33,11 +34,14 @@ void draw(std::int32_t count)
     std_err.print_ascii({text, 3 + d.size()});
 }
 
-// A held-back display is drawn before any other text on either stream, so
-// that both on one terminal show in the order they were written.
+// A held-back display is drawn before any other text on standard error,
+// and on standard output where that is a terminal too, so that both on one
+// terminal show in the order they were written.  Standard output
+// redirected (IMGCAST's records in a pipe, say) draws nothing early: the
+// counter keeps its pace.
 void hold_back_before_other_texts()
 {
-    std_out.set_before_print(settle_progress);
+    std_out.set_before_print(host::is_terminal(std_out.fd()) ? settle_progress : nullptr);
     std_err.set_before_print(settle_progress);
 }
 
@@ -46,14 +50,12 @@ void hold_back_before_other_texts()
 void show_progress(std::int32_t count)
 {
     if (mode == pacing::unknown) {
-        mode = host::is_terminal(std_err.fd()) ? pacing::throttled : pacing::every;
+        mode = host::is_terminal(std_err.fd()) ? pacing::throttled : pacing::undrawn;
         if (mode == pacing::throttled)
             hold_back_before_other_texts();
     }
-    if (mode == pacing::every) {
-        draw(count);
+    if (mode == pacing::undrawn)
         return;
-    }
     std::int64_t now = clock_fn();
     if (!drawn_once || now - last_draw_ms >= min_interval_ms) {
         drawn_once = true;

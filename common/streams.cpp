@@ -461,6 +461,8 @@ void stream::set_size(std::uint64_t size)
 
 void stream::print(std::initializer_list<print_part> parts)
 {
+    if (written_out_first_)
+        written_out_first_->flush();
     if (before_print_)
         before_print_();
     for (const print_part &part : parts) {
@@ -533,8 +535,15 @@ void init_console()
     host::prepare_process();
     std_out.attach(host::standard_descriptor(1), stream_mode::text);
     std_err.attach(host::standard_descriptor(2), stream_mode::text);
+    // On one file or pipe, standard error alone is written through: it
+    // carries a few texts a run, while standard output may carry data
+    // (IMGCAST's records), which stays in large writes.  Standard error
+    // then never holds a text that later output could overtake, and what
+    // standard output holds goes out before each text of standard error.
+    const bool one_file = host::same_file_or_pipe(std_out.fd(), std_err.fd());
     std_out.set_flush_each_print(host::is_terminal(std_out.fd()));
-    std_err.set_flush_each_print(host::is_terminal(std_err.fd()));
+    std_err.set_flush_each_print(one_file || host::is_terminal(std_err.fd()));
+    std_err.set_written_out_first(one_file ? &std_out : nullptr);
     choose_console_charsets();
 }
 

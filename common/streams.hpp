@@ -89,6 +89,10 @@ public:
     // Console streams write out after every print() call.
     void set_flush_each_print(bool on) { flush_each_print_ = on; }
     bool flushes_each_print() const { return flush_each_print_; }
+    // A console on the same file or pipe as other: what other holds is
+    // written out before every print() here, so that the file gets the
+    // texts of both in the order they were written.
+    void set_written_out_first(stream *other) { written_out_first_ = other; }
     // Console streams only: print() writes the kit's texts in UTF-8 rather
     // than Shift-JIS, and verbatim parts as the host reads its names (as
     // they are on POSIX, from the ANSI code page on Windows); every other
@@ -231,11 +235,15 @@ private:
     bool kit_text_utf8_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     void (*before_print_)() = nullptr;
+    stream *written_out_first_ = nullptr;
 };
 
 // Standard output and standard error: text mode, written out after every
 // print() on a terminal, buffered when redirected.  Each shows the kit's
 // texts in the character set that console_charset.hpp chooses for it.
+// Where both go into one file or pipe ("2>&1"), standard error is written
+// out at each of its texts, after what standard output holds, so that the
+// texts come in the order written, as on a terminal.
 extern stream std_out;
 extern stream std_err;
 

@@ -51,9 +51,10 @@ shown() {
     done
 }
 
-# Runs one tool and shows what it wrote, in UTF-8 (the kit converts its
-# own texts when asked, redirected too) and without the progress counter's
-# carriage returns.
+# Runs one tool and shows what it wrote, both streams in the order written,
+# in UTF-8 (the kit converts its own texts when asked, redirected too) and
+# with the DOS line ends made Unix ones.  Redirected, no progress counter is
+# written.
 step() {
     echo "\$$(shown "$@")"
     tool=$1
@@ -61,7 +62,7 @@ step() {
     status=0
     # $run is a command with its own arguments, or nothing.
     ROMKIT_CHARSET=UTF-8 $run "$bin/$tool$exe" "$@" >said 2>&1 || status=$?
-    sed 's/\r\t\r[0-9A-F]*//g; s/\r//g' said
+    tr -d '\r' <said
     rm -f said
     if [ "$status" -ne 0 ]; then
         echo "exit status $status"

@@ -52,10 +52,10 @@ std::vector<deriving_tool> tools()
          console("RECFLAT Version 1.4\n\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : 4 (0x0004)\n"), console("RECFLAT Version 1.4\n"),
          console(" のファイルが開けない\n")},
         {"lanefork", LANEFORK_PATH, "abcde", {}, {}, {{".EVN", "ace"}, {".ODD", "bd"}}, "",
-         console("LANEFORK Version 1.2\n\r\t\r0000\r偶数ﾌｧｲﾙｻｲｽﾞ : 3 (0x0003)\n\r奇数ﾌｧｲﾙｻｲｽﾞ : 2 (0x0002)\n"),
+         console("LANEFORK Version 1.2\n\r偶数ﾌｧｲﾙｻｲｽﾞ : 3 (0x0003)\n\r奇数ﾌｧｲﾙｻｲｽﾞ : 2 (0x0002)\n"),
          console("LANEFORK Version 1.2\n"), console(" がｵｰﾌﾟﾝできない\n")},
         {"laneknit", LANEKNIT_PATH, "ac", {"O.DAT"}, {{"O.DAT", "bd"}}, {{".BIN", image}}, "",
-         console("LANEKNIT Version 1.2\n\r\t\r0000\r出力ﾌｧｲﾙｻｲｽﾞ : 2 (0x2)\n"), console("LANEKNIT Version 1.2\n"),
+         console("LANEKNIT Version 1.2\n\r出力ﾌｧｲﾙｻｲｽﾞ : 2 (0x2)\n"), console("LANEKNIT Version 1.2\n"),
          console(" がｵｰﾌﾟﾝできない\n")},
     };
 }

@@ -71,13 +71,17 @@ TEST_F(progress_test, settle_draws_a_held_value_once)
     EXPECT_EQ(err(), "\r\t\r0010\r\t\r0020");
 }
 
-TEST_F(progress_test, redirected_draws_every_display)
+// Standard error is a file here: the normal choice draws no display, and
+// the other texts are written as ever.
+TEST_F(progress_test, redirected_draws_no_display)
 {
     kit::set_progress_clock_for_test(nullptr);
     show_progress(0);
     show_progress(0x1000);
+    kit::std_err.print({"\rdone\n"});
     show_progress(0x12345);
-    EXPECT_EQ(err(), "\r\t\r0000\r\t\r1000\r\t\r12345");
+    kit::settle_progress();
+    EXPECT_EQ(err(), "\rdone\r\n");
 }
 
 TEST(progress_exit, the_held_value_is_drawn_before_the_process_ends)
@@ -93,6 +97,21 @@ TEST(progress_exit, the_held_value_is_drawn_before_the_process_ends)
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "\r\t\r0001\r\t\r0002");
+}
+
+TEST(progress_exit, redirected_nothing_is_drawn_at_the_end)
+{
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [] {
+        kit::init_console();
+        show_progress(1);
+        show_progress(2);
+        kit::std_err.print({"\rend\n"});
+        show_progress(3);
+        kit::exit_process(0);
+    });
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.err, "\rend\r\n");
 }
 
 }  // namespace

@@ -28,11 +28,16 @@
 
 #include "expect_text.hpp"
 #include "run_tool.hpp"
+#include "texts_in_order.hpp"
 #include "tool_help.hpp"
 
 namespace {
 
 using console_testing::every_tool;
+using console_testing::on_counter;
+using console_testing::on_error;
+using console_testing::on_output;
+using console_testing::texts;
 using console_testing::tool_help;
 using kit::testing::console;
 using kit::testing::crlf;
@@ -56,9 +61,7 @@ struct run_case {
     std::vector<std::string> args;
     std::map<std::string, std::string> files;  // in the directory before the run
     int status;
-    std::string out;
-    std::string err;
-    std::string shown;  // both streams on one console, in the order written
+    texts written;
 };
 
 // The user's bytes, or their readable form.
@@ -166,9 +169,10 @@ std::string misread_screen(const std::string &readable, UINT code_page)
 std::vector<run_case> help_runs()
 {
     std::vector<run_case> runs;
-    for (const tool_help &t : every_tool())
-        runs.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {}, 0, t.out, t.err,
-                        t.on_one_terminal()});
+    for (const tool_help &t : every_tool()) {
+        runs.push_back({std::string(t.name) + "_without_arguments", t.exe, {}, {}, 0, t.without_arguments()});
+        runs.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {}, 0, t.asked_for_help()});
+    }
     return runs;
 }
 
@@ -186,42 +190,34 @@ std::vector<run_case> message_runs()
     const std::string recflat = RECFLAT_PATH, imgcast = IMGCAST_PATH, lanefork = LANEFORK_PATH,
                       laneknit = LANEKNIT_PATH, hushrm = HUSHRM_PATH;
     const std::string opens_not = "{name} がｵｰﾌﾟﾝできない\n";
+    const std::string says_srec = " モトローラＳフォーマットファイルのようです．\n";
     return {
-        {"recflat_cannot_open", recflat, {typed_name}, {}, 1, "",
-         "RECFLAT Version 1.4\n{name} のファイルが開けない\n",
-         "RECFLAT Version 1.4\n{name} のファイルが開けない\n"},
+        {"recflat_cannot_open", recflat, {typed_name}, {}, 1,
+         {on_error("RECFLAT Version 1.4\n{name} のファイルが開けない\n")}},
         {"recflat_converts", recflat, {shiken + ".MOT", "/FFF"}, {{shiken + ".MOT", two_records}}, 0,
-         " モトローラＳフォーマットファイルのようです．\n",
-         "RECFLAT Version 1.4\n\r\t\r1000\r\t\r2000\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : 8192 (0x2000)\n",
-         "RECFLAT Version 1.4\n モトローラＳフォーマットファイルのようです．\n"
-         "\r\t\r1000\r\t\r2000\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : 8192 (0x2000)\n"},
+         {on_error("RECFLAT Version 1.4\n"), on_output(says_srec), on_counter("\r\t\r1000\r\t\r2000"),
+          on_error("\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : 8192 (0x2000)\n")}},
         {"recflat_quotes_a_bad_record", recflat, {shiken + ".MOT"},
          {{shiken + ".MOT", "S1040000AA51\n" + bad_line + "\n"}}, 1,
-         " モトローラＳフォーマットファイルのようです．\n",
-         "RECFLAT Version 1.4\nchecksum error = \"{line}\n\"\n",
-         "RECFLAT Version 1.4\n モトローラＳフォーマットファイルのようです．\n"
-         "checksum error = \"{line}\n\"\n"},
-        {"imgcast_cannot_open", imgcast, {typed_name}, {}, 1, "", "IMGCAST Version 1.2\n" + opens_not,
-         "IMGCAST Version 1.2\n" + opens_not},
+         {on_error("RECFLAT Version 1.4\n"), on_output(says_srec), on_error("checksum error = \"{line}\n\"\n")}},
+        {"imgcast_cannot_open", imgcast, {typed_name}, {}, 1, {on_error("IMGCAST Version 1.2\n" + opens_not)}},
         {"imgcast_converts", imgcast, {shiken + ".BIN", shiken + ".HEX", "/100"},
-         {{shiken + ".BIN", std::string(32, 'x')}}, 0, "",
-         "IMGCAST Version 1.2\n\r\t\r0000\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0100~0120\n",
-         "IMGCAST Version 1.2\n\r\t\r0000\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0100~0120\n"},
+         {{shiken + ".BIN", std::string(32, 'x')}}, 0,
+         {on_error("IMGCAST Version 1.2\n"), on_counter("\r\t\r0000"),
+          on_error("\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0100~0120\n")}},
         // Its records and its texts on one console, which may be one
         // handle for both streams.
         {"imgcast_records_beside_the_texts", imgcast, {shiken + ".BIN"}, {{shiken + ".BIN", std::string(32, 'x')}},
-         0, thirty_two_records,
-         "IMGCAST Version 1.2\n\r\t\r0000\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0000~0020\n",
-         "IMGCAST Version 1.2\n\r\t\r0000" + thirty_two_records +
-             "\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0000~0020\n"},
-        {"lanefork_cannot_open", lanefork, {typed_name}, {}, 1, "", "LANEFORK Version 1.2\n" + opens_not,
-         "LANEFORK Version 1.2\n" + opens_not},
-        {"lanefork_splits", lanefork, {shiken + ".BIN"}, {{shiken + ".BIN", "abcde"}}, 0, "",
-         "LANEFORK Version 1.2\n\r\t\r0000\r偶数ﾌｧｲﾙｻｲｽﾞ : 3 (0x0003)\n\r奇数ﾌｧｲﾙｻｲｽﾞ : 2 (0x0002)\n",
-         "LANEFORK Version 1.2\n\r\t\r0000\r偶数ﾌｧｲﾙｻｲｽﾞ : 3 (0x0003)\n\r奇数ﾌｧｲﾙｻｲｽﾞ : 2 (0x0002)\n"},
-        {"laneknit_cannot_open", laneknit, {typed_name, "O.DAT"}, {{"O.DAT", "x"}}, 1, "",
-         "LANEKNIT Version 1.2\n" + opens_not, "LANEKNIT Version 1.2\n" + opens_not},
-        {"hushrm_deletes_in_silence", hushrm, {shiken + "*"}, {{shiken + ".BIN", "x"}}, 0, "", "", ""},
+         0,
+         {on_error("IMGCAST Version 1.2\n"), on_counter("\r\t\r0000"), on_output(thirty_two_records),
+          on_error("\r入力ﾌｧｲﾙｻｲｽﾞ : 32 (0x0020)\n\r出力ｱﾄﾞﾚｽ    : 0000~0020\n")}},
+        {"lanefork_cannot_open", lanefork, {typed_name}, {}, 1, {on_error("LANEFORK Version 1.2\n" + opens_not)}},
+        {"lanefork_splits", lanefork, {shiken + ".BIN"}, {{shiken + ".BIN", "abcde"}}, 0,
+         {on_error("LANEFORK Version 1.2\n"), on_counter("\r\t\r0000"),
+          on_error("\r偶数ﾌｧｲﾙｻｲｽﾞ : 3 (0x0003)\n\r奇数ﾌｧｲﾙｻｲｽﾞ : 2 (0x0002)\n")}},
+        {"laneknit_cannot_open", laneknit, {typed_name, "O.DAT"}, {{"O.DAT", "x"}}, 1,
+         {on_error("LANEKNIT Version 1.2\n" + opens_not)}},
+        {"hushrm_deletes_in_silence", hushrm, {shiken + "*"}, {{shiken + ".BIN", "x"}}, 0, {}},
     };
 }
 
@@ -279,16 +275,20 @@ struct expected_result {
 
 expected_result expected_for(const run_case &run, const console_form &form)
 {
+    using console_testing::both_streams;
+    using console_testing::standard_error;
+    using console_testing::standard_output;
     auto shown = [&](const std::string &readable) {
         return form.screen == screen_shows::readable ? readable_screen(readable) : misread_screen(readable, 437);
     };
+    const std::string out = bytes_of(standard_output(run.written), form.utf8_redirected);
     switch (form.console) {
     case streams_on::both:
-        return {"", "", shown(run.shown)};
+        return {"", "", shown(both_streams(run.written, true))};
     case streams_on::error_only:
-        return {bytes_of(run.out, form.utf8_redirected), "", shown(run.err)};
+        return {out, "", shown(standard_error(run.written, true))};
     default:
-        return {bytes_of(run.out, form.utf8_redirected), bytes_of(run.err, form.utf8_redirected), ""};
+        return {out, bytes_of(standard_error(run.written, false), form.utf8_redirected), ""};
     }
 }
 

@@ -23,18 +23,22 @@ using kit::testing::tool_result;
 
 class help_flag : public ::testing::TestWithParam<tool_help> {};
 
-TEST_P(help_flag, does_what_no_argument_does)
+// Every byte that a run without arguments writes, in the same order, all
+// on standard output; the run without arguments keeps its streams.
+TEST_P(help_flag, writes_what_no_argument_writes_on_standard_output)
 {
     const tool_help &t = GetParam();
     temp_dir dir;
     tool_result bare = dir.run(t.exe, {});
     tool_result flag = dir.run(t.exe, {"--help"});
+    EXPECT_EQ(bare.status, 0);
+    EXPECT_EQ(bare.out, console(t.out));
+    EXPECT_EQ(bare.err, console(t.err));
     EXPECT_EQ(flag.status, 0);
-    EXPECT_EQ(flag.out, console(t.out));
-    EXPECT_EQ(flag.err, console(t.err));
-    EXPECT_EQ(flag.status, bare.status);
-    EXPECT_EQ(flag.out, bare.out);
-    EXPECT_EQ(flag.err, bare.err);
+    EXPECT_EQ(flag.out, console(t.in_order()));
+    EXPECT_EQ(flag.err, "");
+    EXPECT_EQ(flag.out, bare.err + bare.out);
+    EXPECT_TRUE(dir.names().empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(tools, help_flag, ::testing::ValuesIn(every_tool()),
@@ -62,7 +66,7 @@ std::vector<flag_case> flag_cases()
     // A file of the flag's name is there and stays untouched.
     for (const tool_help &t : every_tool()) {
         cases.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {"--help"}, 0,
-                         console(t.out), console(t.err), {"--help"}});
+                         console(t.in_order()), "", {"--help"}});
         cases.push_back({std::string(t.name) + "_version", t.exe, {"--version"}, {"--version"}, 0,
                          crlf(t.banner), "", {"--version"}});
     }

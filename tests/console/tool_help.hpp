@@ -1,12 +1,15 @@
 // What each tool writes when it runs without arguments, readably: UTF-8
 // with LF, before a console stream makes it Shift-JIS or keeps it UTF-8,
-// and turns each LF into CR LF.
+// and turns each LF into CR LF.  --help alone writes the same texts in the
+// same order, all on standard output.
 #ifndef KIT_TEST_TOOL_HELP_HPP
 #define KIT_TEST_TOOL_HELP_HPP
 
 #include <ostream>
 #include <string>
 #include <vector>
+
+#include "texts_in_order.hpp"
 
 namespace console_testing {
 
@@ -16,9 +19,11 @@ struct tool_help {
     std::string banner;  // the banner line, LF included
     std::string out;     // standard output of a run without arguments
     std::string err;     // its standard error
-    // Both on one terminal: recflat, the one tool that writes to both,
-    // writes its banner on standard error before the help.
-    std::string on_one_terminal() const { return err + out; }
+    // Every text in the order written: recflat, the one tool that writes
+    // to both, writes its banner on standard error before the help.
+    std::string in_order() const { return err + out; }
+    texts without_arguments() const { return {on_error(err), on_output(out)}; }
+    texts asked_for_help() const { return {on_output(in_order())}; }
 };
 
 inline void PrintTo(const tool_help &t, std::ostream *os) { *os << t.name; }

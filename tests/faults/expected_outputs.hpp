@@ -1,5 +1,5 @@
 // What the converters write, made independently of them for the fault
-// tests: record files, record text, lanes, progress displays and summaries,
+// tests: record files, record text, lanes, progress values and summaries,
 // from the shared record lines and texts.
 #ifndef KIT_FAULTS_EXPECTED_OUTPUTS_HPP
 #define KIT_FAULTS_EXPECTED_OUTPUTS_HPP
@@ -15,22 +15,13 @@
 
 namespace kit::testing {
 
-// The displays of every value in the list up to last.
-inline std::string displays_through(const std::vector<std::uint64_t> &values, std::uint64_t last)
-{
-    std::string s;
-    for (std::uint64_t v : values)
-        if (v <= last)
-            s += progress_text(static_cast<std::uint32_t>(v));
-    return s;
-}
-
-// from, from + step, ... up to last.
-inline std::vector<std::uint64_t> steps(std::uint64_t from, std::uint64_t step, std::uint64_t last)
+// The values of the list up to last.
+inline std::vector<std::uint64_t> values_through(const std::vector<std::uint64_t> &values, std::uint64_t last)
 {
     std::vector<std::uint64_t> v;
-    for (std::uint64_t x = from; x <= last; x += step)
-        v.push_back(x);
+    for (std::uint64_t value : values)
+        if (value <= last)
+            v.push_back(value);
     return v;
 }
 

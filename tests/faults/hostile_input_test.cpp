@@ -84,10 +84,9 @@ const std::string deep_stem = deep_dir + std::string(196, 'f');
 
 const std::string not_utf8 = "\xFF\xC0\x80";  // no lead byte, not UTF-8
 const std::string lanes = random_bytes(1001, 35);
-const std::string lanefork_err = "LANEFORK Version 1.2\r\n" + progress_text(0) + progress_text(0x100) + lanefork_summary(501, 500);
-const std::string laneknit_err = "LANEKNIT Version 1.2\r\n" + progress_text(0) + progress_text(0x100) + laneknit_summary(500);
-const std::string imgcast_err =
-    "IMGCAST Version 1.2\r\n" + progress_text(0) + progress_text(0x100) + progress_text(0x200) + progress_text(0x300) + imgcast_summary(1001);
+const std::string lanefork_err = "LANEFORK Version 1.2\r\n" + lanefork_summary(501, 500);
+const std::string laneknit_err = "LANEKNIT Version 1.2\r\n" + laneknit_summary(500);
+const std::string imgcast_err = "IMGCAST Version 1.2\r\n" + imgcast_summary(1001);
 
 std::vector<hostile_case> cases()
 {

@@ -1,11 +1,12 @@
 // Every converter under a file-size limit (RLIMIT_FSIZE, SIGXFSZ ignored),
 // so that a write fails with EFBIG at a chosen byte: around the 512-byte
 // records of the old disk and the 64 KiB stream buffers, and at the end.
-// The run must say "write error" after exactly the displays drawn before
-// the write-out that failed, exit 1 without a summary, and leave every
+// The run must say "write error", exit 1 without a summary, and leave every
 // output file as it was before the run (standard output keeps the first
 // bytes of the records, as many as the limit let through).  An output that
-// just fits is no error.
+// just fits is no error.  Standard error redirected holds no display; on a
+// terminal the last display drawn before "write error" is that of the last
+// value shown before the write-out that failed.
 #include <cstdint>
 #include <functional>
 #include <ostream>
@@ -140,12 +141,15 @@ const limit limits[] = {{"0", 0, 0},         {"1", 1, 0},         {"511", 511, 0
                         {"65535", 65535, 0}, {"65536", 65536, 0}, {"65537", 65537, 0}, {"full_less_1", 0, -1},
                         {"full", 0, 1}};
 
-class output_limit : public ::testing::TestWithParam<std::tuple<std::size_t, limit>> {};
+enum class errors_on { pipe, terminal };
+
+class output_limit : public ::testing::TestWithParam<std::tuple<std::size_t, limit, errors_on>> {};
 
 TEST_P(output_limit, fails_with_exactly_the_bytes_it_could_write)
 {
     const converter &c = converters()[std::get<0>(GetParam())];
     const limit &l = std::get<1>(GetParam());
+    const bool on_terminal = std::get<2>(GetParam()) == errors_on::terminal;
     const std::uint64_t full = c.outputs[0].bytes.size();
     const std::uint64_t n = l.from_full == 0 ? l.bytes : l.from_full < 0 ? full - 1 : full;
     ASSERT_GT(full, 65537u);
@@ -162,15 +166,22 @@ TEST_P(output_limit, fails_with_exactly_the_bytes_it_could_write)
     opts.file_size_limit = n;
     if (c.records_on_stdout)
         opts.stdout_file = dir / c.outputs[0].name;
+    if (on_terminal) {
+        opts.on_terminal = {2};
+        opts.env = {"LC_ALL=C"};  // Shift-JIS there too
+    }
     const tool_result r = dir.run(c.exe, c.args, opts);
 
+    const bool fits = n >= full;
+    const std::string tail = fits ? c.summary : write_error;
+    EXPECT_EQ(r.status, fits ? 0 : 1);
     EXPECT_EQ(r.out, c.out);
-    if (n >= full) {
-        EXPECT_EQ(r.status, 0);
-        EXPECT_EQ(r.err, c.banner + displays_through(c.displays, UINT64_MAX) + c.summary);
+    if (on_terminal) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_TRUE(counter_drawn(r.shown, c.banner, values_through(c.displays, fits ? UINT64_MAX : c.last_display(n)),
+                                  tail));
     } else {
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.err, c.banner + displays_through(c.displays, c.last_display(n)) + write_error);
+        EXPECT_EQ(r.err, c.banner + tail);
     }
     if (n >= full || c.records_on_stdout) {
         // Standard output keeps what got through.
@@ -187,10 +198,12 @@ TEST_P(output_limit, fails_with_exactly_the_bytes_it_could_write)
 }
 
 INSTANTIATE_TEST_SUITE_P(converters, output_limit,
-                         ::testing::Combine(::testing::Range<std::size_t>(0, 5), ::testing::ValuesIn(limits)),
+                         ::testing::Combine(::testing::Range<std::size_t>(0, 5), ::testing::ValuesIn(limits),
+                                            ::testing::Values(errors_on::pipe, errors_on::terminal)),
                          [](const auto &info) {
                              return std::string(converters()[std::get<0>(info.param)].name) + "_at_" +
-                                    std::get<1>(info.param).name;
+                                    std::get<1>(info.param).name +
+                                    (std::get<2>(info.param) == errors_on::terminal ? "_errors_on_terminal" : "");
                          });
 
 }  // namespace

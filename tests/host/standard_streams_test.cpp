@@ -137,8 +137,9 @@ TEST(standard_streams, one_handle_for_output_and_error_keeps_every_text)
     }
 }
 
-// A reader that takes a few bytes of the texts and goes away: the
-// conversion goes on, its files are completed, the status is unchanged.
+// A reader that takes a few bytes of the texts and goes away, or one gone
+// before the start: the conversion goes on, its files are completed, the
+// status is unchanged.
 TEST(standard_streams, texts_whose_reader_has_gone_are_dropped)
 {
     struct row {
@@ -156,7 +157,8 @@ TEST(standard_streams, texts_whose_reader_has_gone_are_dropped)
         {"hushrm_help_stdout", HUSHRM_PATH, {}, true},
     };
     auto fixtures = [](const temp_dir &dir) {
-        // Enough progress displays to outlast any pipe buffer.
+        // Long enough runs that the texts at their end come well after
+        // those at their start.
         const std::string image = kit::testing::random_bytes(1 << 22, 11);
         dir.write("BIG.BIN", image);
         std::string mot;
@@ -177,6 +179,15 @@ TEST(standard_streams, texts_whose_reader_has_gone_are_dropped)
         EXPECT_EQ(r.status, normal.status);
         EXPECT_EQ(c.on_stdout ? r.out : r.err, (c.on_stdout ? normal.out : normal.err).substr(0, 10));
         EXPECT_TRUE(files_of(dir) == files_of(open_dir));
+        // Every write of the texts meets a reader that has gone.
+        temp_dir gone_dir;
+        fixtures(gone_dir);
+        run_options gone;
+        (c.on_stdout ? gone.stdout_reader_gone : gone.stderr_reader_gone) = true;
+        const tool_result g = gone_dir.run(c.exe, c.args, gone);
+        EXPECT_EQ(g.status, normal.status);
+        EXPECT_EQ(c.on_stdout ? g.out : g.err, "");
+        EXPECT_TRUE(files_of(gone_dir) == files_of(open_dir));
     }
 }
 

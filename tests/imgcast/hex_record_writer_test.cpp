@@ -7,9 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "every_display.hpp"
 #include "expect_text.hpp"
-#include "stream_helpers.hpp"
 #include "record_lines.hpp"
+#include "stream_helpers.hpp"
 
 namespace {
 
@@ -137,6 +138,7 @@ TEST_P(hex_record_writer_test, writes_the_records_after_their_displays)
     kit::testing::temp_dir dir;
     const kit::testing::child_result r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
+        kit::testing::draw_every_display();
         imgcast::hex_record_writer records(kit::std_out, c.start);
         std::vector<unsigned char> image(0x400);
         for (std::size_t i = 0; i < image.size(); ++i)

@@ -22,7 +22,6 @@ using kit::testing::console;
 using kit::testing::crlf;
 using kit::testing::hex_text;
 using kit::testing::on_host;
-using kit::testing::progress_text;
 using kit::testing::read_error;
 using kit::testing::size_text;
 using kit::testing::temp_dir;
@@ -49,16 +48,6 @@ std::string summary(std::uint32_t size, std::uint32_t start)
 {
     return console("\r入力ﾌｧｲﾙｻｲｽﾞ : " + size_text(size) + "\n" + "\r出力ｱﾄﾞﾚｽ    : " + hex_text(start, 4) + "~" +
                    hex_text(start + size, 4) + "\n");
-}
-
-// The counter before every block that 256 bytes or a multiple of them
-// precede.
-std::string progress(std::size_t size)
-{
-    std::string s;
-    for (std::size_t before = 0; before < size; before += 256)
-        s += progress_text(static_cast<std::uint32_t>(before));
-    return s;
 }
 
 // The records built a byte at a time, independently of the tool: 16 bytes
@@ -149,12 +138,12 @@ void PrintTo(const size_case &c, std::ostream *os) { *os << c.name; }
 
 class imgcast_sizes : public ::testing::TestWithParam<size_case> {};
 
-TEST_P(imgcast_sizes, records_progress_and_summary)
+TEST_P(imgcast_sizes, records_and_summary)
 {
     const size_case &c = GetParam();
     std::string bytes = counting_bytes(c.size);
     std::string records = c.records.empty() ? expected_records(bytes, c.start) : c.records;
-    std::string err = banner + progress(c.size) + summary(static_cast<std::uint32_t>(c.size), c.start);
+    std::string err = banner + summary(static_cast<std::uint32_t>(c.size), c.start);
 
     temp_dir dir;
     dir.write("in.bin", bytes);
@@ -189,7 +178,7 @@ TEST(imgcast_tool, input_arriving_in_uneven_pieces)
     kit::testing::pipe_input pipe(dir, "pipe.bin", pieces, 1);
     tool_result r = dir.run(exe, {pipe.path()});
     expect_result(r, 0, expected_records(bytes, 0),
-                  banner + progress(bytes.size()) + summary(static_cast<std::uint32_t>(bytes.size()), 0));
+                  banner + summary(static_cast<std::uint32_t>(bytes.size()), 0));
 }
 
 // On a terminal each record goes out as a call of its own; the upper bits'
@@ -207,7 +196,7 @@ TEST(imgcast_tool, records_on_a_terminal_as_in_a_file)
     tool_result r = dir.run(exe, {"in.bin", "/FFF8"}, opts);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.shown, expected_records(bytes, 0xFFF8));
-    EXPECT_EQ(r.err, banner + progress(48) + summary(48, 0xFFF8));
+    EXPECT_EQ(r.err, banner + summary(48, 0xFFF8));
 }
 
 TEST(imgcast_tool, records_of_4096_bytes_at_8000_run_to_8ff0)
@@ -239,7 +228,7 @@ TEST_P(imgcast_options, sets_the_start_address)
     temp_dir dir;
     dir.write("one.bin", "\x5A");
     expect_result(dir.run(exe, c.args), 0, expected_records("\x5A", c.start),
-                  banner + progress(1) + summary(1, c.start));
+                  banner + summary(1, c.start));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -281,7 +270,7 @@ TEST_P(imgcast_placement, writes_the_same_file)
     for (std::string &a : args)
         if (a[0] == '@')
             a = dir.path().string() + a.substr(1);
-    expect_result(dir.run(exe, args), 0, "", banner + progress(1) + summary(1, 0x8000));
+    expect_result(dir.run(exe, args), 0, "", banner + summary(1, 0x8000));
     EXPECT_EQ(dir.read("out.hex"), expected_records("\x5A", 0x8000));
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"one.bin", "out.hex"}));
 }
@@ -388,8 +377,8 @@ TEST_P(imgcast_faults, end_with_status_1_and_no_summary)
 INSTANTIATE_TEST_SUITE_P(
     faults, imgcast_faults,
     ::testing::Values(
-        fault_case{"full_standard_output", {"one.bin"}, kit::testing::full_device(), progress(1) + write_error},
-        fault_case{"full_output_file", {"one.bin", kit::testing::full_device()}, "", progress(1) + write_error},
+        fault_case{"full_standard_output", {"one.bin"}, kit::testing::full_device(), write_error},
+        fault_case{"full_output_file", {"one.bin", kit::testing::full_device()}, "", write_error},
         fault_case{"failing_input", {kit::testing::failing_input_device()}, "", read_error}),
     [](const auto &info) { return std::string(info.param.name); });
 
@@ -405,11 +394,7 @@ TEST(imgcast_tool, full_output_in_the_middle_of_a_large_input)
         SCOPED_TRACE(stdout_file);
         tool_result r = dir.run(exe, args, kit::testing::stdout_to(stdout_file));
         EXPECT_EQ(r.status, 1);
-        ASSERT_GT(r.err.size(), banner.size() + write_error.size());
-        EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
-        EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
-        // Stopped well before the last counter.
-        EXPECT_EQ(r.err.find("\r\t\rFFF00"), std::string::npos);
+        EXPECT_EQ(r.err, banner + write_error);
     }
 }
 
@@ -429,7 +414,7 @@ TEST(imgcast_tool, names_of_any_length_are_used_whole)
     std::string in = deep + "/" + std::string(200, 'i') + ".bin";
     std::string out = deep + "/" + std::string(200, 'o') + ".hex";
     dir.write(in, counting_bytes(20));
-    expect_result(dir.run(exe, {in, out}), 0, "", banner + progress(20) + summary(20, 0));
+    expect_result(dir.run(exe, {in, out}), 0, "", banner + summary(20, 0));
     EXPECT_EQ(dir.read(out), expected_records(counting_bytes(20), 0));
 }
 

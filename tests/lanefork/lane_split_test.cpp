@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "every_display.hpp"
 #include "lane_expect.hpp"
 #include "lane_streams.hpp"
 #include "lane_split.hpp"
@@ -39,7 +40,7 @@ TEST_P(lanefork_split, lanes_counts_and_progress_match_a_byte_loop)
 
     memory_file err_file;
     err_file.attach(kit::std_err, kit::stream_mode::text);
-    kit::set_progress_clock_for_test(nullptr);
+    kit::testing::draw_every_display();
     block_source source(lane_testing::cut(input, c.blocks));
     memory_file even_file;
     memory_file odd_file;
@@ -54,6 +55,7 @@ TEST_P(lanefork_split, lanes_counts_and_progress_match_a_byte_loop)
     even.close();
     odd.close();
     kit::std_err.flush();
+    kit::set_progress_clock_for_test(nullptr);
 
     EXPECT_EQ(even_file.contents(), want_even);
     EXPECT_EQ(odd_file.contents(), want_odd);

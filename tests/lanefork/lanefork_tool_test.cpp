@@ -29,7 +29,6 @@ using kit::testing::temp_dir;
 using kit::testing::tool_result;
 using kit::testing::write_error;
 using lane_testing::expect_files;
-using lane_testing::progress_through;
 using lane_testing::run_case;
 
 const std::string exe = LANEFORK_PATH;
@@ -43,7 +42,6 @@ const std::string help = console(
     "      偶数ﾌｧｲﾙおよび奇数ﾌｧｲﾙの指定を省略すると，\n"
     "      入力ﾌｧｲﾙのﾌｧｲﾙ名に.EVNおよび.ODDの拡張子を\n"
     "      付加して出力する\n");
-const std::string even_head = console("\r偶数ﾌｧｲﾙｻｲｽﾞ : ");
 
 std::string summary_of(const std::string &even_text, const std::string &odd_text)
 {
@@ -54,8 +52,7 @@ std::string summary_of(const std::string &even_text, const std::string &odd_text
 std::string split_err(std::size_t size)
 {
     std::size_t even = (size + 1) / 2;
-    return banner + progress_through(even) +
-           summary_of(size_text(static_cast<std::uint32_t>(even)),
+    return banner + summary_of(size_text(static_cast<std::uint32_t>(even)),
                       size_text(static_cast<std::uint32_t>(size / 2)));
 }
 
@@ -115,7 +112,6 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct size_case {
     std::size_t size;
-    const char *last_display;
     const char *even_text;
     const char *odd_text;
 };
@@ -124,35 +120,33 @@ void PrintTo(const size_case &c, std::ostream *os) { *os << c.size; }
 
 class lanefork_sizes : public ::testing::TestWithParam<size_case> {};
 
-TEST_P(lanefork_sizes, give_exact_lanes_progress_and_summary)
+TEST_P(lanefork_sizes, give_exact_lanes_and_summary)
 {
     const size_case &c = GetParam();
     temp_dir dir;
     std::string input = kit::testing::random_bytes(c.size, static_cast<unsigned>(c.size));
     dir.write("ROM.BIN", input);
     tool_result r = dir.run(exe, {"ROM.BIN"});
-    std::string displays = progress_through((c.size + 1) / 2);
-    EXPECT_EQ(displays.substr(displays.rfind('\r') - 2), c.last_display);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, banner + displays + summary_of(c.even_text, c.odd_text));
+    EXPECT_EQ(r.err, banner + summary_of(c.even_text, c.odd_text));
     EXPECT_EQ(dir.read("ROM.EVN"), even_lane(input));
     EXPECT_EQ(dir.read("ROM.ODD"), odd_lane(input));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     inputs, lanefork_sizes,
-    ::testing::Values(size_case{0, "\r\t\r0000", "0 (0x0000)", "0 (0x0000)"},
-                      size_case{1, "\r\t\r0000", "1 (0x0001)", "0 (0x0000)"},
-                      size_case{5, "\r\t\r0000", "3 (0x0003)", "2 (0x0002)"},
-                      size_case{511, "\r\t\r0100", "256 (0x0100)", "255 (0x00FF)"},
-                      size_case{512, "\r\t\r0100", "256 (0x0100)", "256 (0x0100)"},
-                      size_case{513, "\r\t\r0100", "257 (0x0101)", "256 (0x0100)"},
-                      size_case{1000, "\r\t\r0100", "500 (0x01F4)", "500 (0x01F4)"},
-                      size_case{1022, "\r\t\r0100", "511 (0x01FF)", "511 (0x01FF)"},
-                      size_case{1023, "\r\t\r0200", "512 (0x0200)", "511 (0x01FF)"},
-                      size_case{131072, "\r\t\r10000", "65536 (0x10000)", "65536 (0x10000)"},
-                      size_case{131073, "\r\t\r10000", "65537 (0x10001)", "65536 (0x10000)"}),
+    ::testing::Values(size_case{0, "0 (0x0000)", "0 (0x0000)"},
+                      size_case{1, "1 (0x0001)", "0 (0x0000)"},
+                      size_case{5, "3 (0x0003)", "2 (0x0002)"},
+                      size_case{511, "256 (0x0100)", "255 (0x00FF)"},
+                      size_case{512, "256 (0x0100)", "256 (0x0100)"},
+                      size_case{513, "257 (0x0101)", "256 (0x0100)"},
+                      size_case{1000, "500 (0x01F4)", "500 (0x01F4)"},
+                      size_case{1022, "511 (0x01FF)", "511 (0x01FF)"},
+                      size_case{1023, "512 (0x0200)", "511 (0x01FF)"},
+                      size_case{131072, "65536 (0x10000)", "65536 (0x10000)"},
+                      size_case{131073, "65537 (0x10001)", "65536 (0x10000)"}),
     [](const auto &info) { return "bytes_" + std::to_string(info.param.size); });
 
 TEST(lanefork_tool, five_bytes_split_into_bytes_0_2_4_and_1_3)
@@ -161,7 +155,7 @@ TEST(lanefork_tool, five_bytes_split_into_bytes_0_2_4_and_1_3)
     dir.write("ROM.BIN", "ABCDE");
     tool_result r = dir.run(exe, {"ROM.BIN"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, banner + "\r\t\r0000" + summary_of("3 (0x0003)", "2 (0x0002)"));
+    EXPECT_EQ(r.err, banner + summary_of("3 (0x0003)", "2 (0x0002)"));
     EXPECT_EQ(dir.read("ROM.EVN"), "ACE");
     EXPECT_EQ(dir.read("ROM.ODD"), "BD");
 }
@@ -419,13 +413,12 @@ std::vector<run_case> run_cases()
     const std::string &input = fault_input;
     return {
         // A lane that fails takes the other with it: no file is made.
-        {"even_on_full_device", {"IN.BIN", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
+        {"even_on_full_device", {"IN.BIN", kit::testing::full_device()}, 1, banner + write_error,
          {{"IN.BIN", input}}},
-        {"odd_on_full_device", {"IN.BIN", "E.DAT", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
+        {"odd_on_full_device", {"IN.BIN", "E.DAT", kit::testing::full_device()}, 1, banner + write_error,
          {{"IN.BIN", input}}},
-        // Readable to open, failing to read: the first pass's display comes
-        // before the read that fails.
-        {"input_that_fails_to_read", {kit::testing::failing_input_device(), "E.DAT", "O.DAT"}, 1, banner + "\r\t\r0000" + read_error,
+        // Readable to open, failing to read.
+        {"input_that_fails_to_read", {kit::testing::failing_input_device(), "E.DAT", "O.DAT"}, 1, banner + read_error,
          {{"IN.BIN", input}}},
         // Devices are never the same file as each other.
         {"both_lanes_on_null_device", {"IN.BIN", kit::testing::null_device(), kit::testing::null_device()}, 0, split_err(1000),
@@ -458,10 +451,7 @@ TEST(lanefork_tool, write_failing_in_mid_split_stops_before_the_summary)
     kit::testing::write_old_outputs(dir, {"IN.ODD"});
     tool_result r = dir.run(exe, {"IN.BIN", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
-    ASSERT_GE(r.err.size(), banner.size() + write_error.size());
-    EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
-    EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
-    EXPECT_EQ(r.err.find(even_head), std::string::npos);
+    EXPECT_EQ(r.err, banner + write_error);
     // The odd lane of an earlier run is not replaced by a part of one.
     kit::testing::expect_old_outputs(dir, {"IN.ODD"});
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "every_display.hpp"
 #include "lane_expect.hpp"
 #include "lane_join.hpp"
 #include "lane_streams.hpp"
@@ -59,7 +60,7 @@ TEST_P(laneknit_join, output_pairs_progress_and_reads_match_a_byte_loop)
 
     memory_file err_file;
     err_file.attach(kit::std_err, kit::stream_mode::text);
-    kit::set_progress_clock_for_test(nullptr);
+    kit::testing::draw_every_display();
     block_source even_source(even_blocks);
     block_source odd_source(odd_blocks);
     memory_file out_file;
@@ -73,6 +74,7 @@ TEST_P(laneknit_join, output_pairs_progress_and_reads_match_a_byte_loop)
     std::uint32_t counted = laneknit::join_lanes(even, odd, out);
     out.close();
     kit::std_err.flush();
+    kit::set_progress_clock_for_test(nullptr);
 
     EXPECT_EQ(out_file.contents(), lane_testing::join_model(even_bytes, odd_bytes));
     EXPECT_EQ(counted, pairs);

@@ -29,7 +29,6 @@ using kit::testing::tool_result;
 using kit::testing::write_error;
 using lane_testing::join_model;
 using lane_testing::expect_files;
-using lane_testing::progress_through;
 using lane_testing::run_case;
 
 const std::string exe = LANEKNIT_PATH;
@@ -42,7 +41,6 @@ const std::string help = console(
     "  【説明】\n"
     "      出力ﾌｧｲﾙの指定を省略すると，偶数ﾌｧｲﾙの\n"
     "      ﾌｧｲﾙ名に.BINの拡張子を付加して出力する\n");
-const std::string size_head = console("\r出力ﾌｧｲﾙｻｲｽﾞ : ");
 
 std::string summary_of(const std::string &count_text)
 {
@@ -54,7 +52,7 @@ std::string summary_of(const std::string &count_text)
 std::string join_err(std::size_t even_size, std::size_t odd_size)
 {
     std::size_t pairs = std::min(even_size, odd_size);
-    return banner + progress_through(pairs) + summary_of(size_text(static_cast<std::uint32_t>(pairs), 1));
+    return banner + summary_of(size_text(static_cast<std::uint32_t>(pairs), 1));
 }
 
 struct help_case {
@@ -124,7 +122,6 @@ INSTANTIATE_TEST_SUITE_P(
 struct size_case {
     std::size_t even_size;
     std::size_t odd_size;
-    const char *last_display;
     const char *count_text;
 };
 
@@ -132,7 +129,7 @@ void PrintTo(const size_case &c, std::ostream *os) { *os << c.even_size << "+" <
 
 class laneknit_sizes : public ::testing::TestWithParam<size_case> {};
 
-TEST_P(laneknit_sizes, lane_sizes_give_exact_output_progress_and_summary)
+TEST_P(laneknit_sizes, lane_sizes_give_exact_output_and_summary)
 {
     const size_case &c = GetParam();
     temp_dir dir;
@@ -141,24 +138,22 @@ TEST_P(laneknit_sizes, lane_sizes_give_exact_output_progress_and_summary)
     dir.write("ROM.EVN", even);
     dir.write("ROM.ODD", odd);
     tool_result r = dir.run(exe, {"ROM.EVN", "ROM.ODD"});
-    std::string displays = progress_through(std::min(c.even_size, c.odd_size));
-    EXPECT_EQ(displays.substr(displays.rfind('\r') - 2), c.last_display);
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, banner + displays + summary_of(c.count_text));
+    EXPECT_EQ(r.err, banner + summary_of(c.count_text));
     EXPECT_EQ(dir.read("ROM.BIN"), join_model(even, odd));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     lanes, laneknit_sizes,
-    ::testing::Values(size_case{0, 0, "\r\t\r0000", "0 (0x0)"}, size_case{1, 1, "\r\t\r0000", "1 (0x1)"},
-                      size_case{256, 256, "\r\t\r0100", "256 (0x100)"}, size_case{3, 2, "\r\t\r0000", "2 (0x2)"},
-                      size_case{2, 5, "\r\t\r0000", "2 (0x2)"}, size_case{0, 3, "\r\t\r0000", "0 (0x0)"},
-                      size_case{4, 0, "\r\t\r0000", "0 (0x0)"}, size_case{255, 300, "\r\t\r0000", "255 (0xFF)"},
-                      size_case{511, 512, "\r\t\r0100", "511 (0x1FF)"},
-                      size_case{1000, 513, "\r\t\r0200", "513 (0x201)"},
-                      size_case{65536, 65536, "\r\t\r10000", "65536 (0x10000)"},
-                      size_case{65537, 65537, "\r\t\r10000", "65537 (0x10001)"}),
+    ::testing::Values(size_case{0, 0, "0 (0x0)"}, size_case{1, 1, "1 (0x1)"},
+                      size_case{256, 256, "256 (0x100)"}, size_case{3, 2, "2 (0x2)"},
+                      size_case{2, 5, "2 (0x2)"}, size_case{0, 3, "0 (0x0)"},
+                      size_case{4, 0, "0 (0x0)"}, size_case{255, 300, "255 (0xFF)"},
+                      size_case{511, 512, "511 (0x1FF)"},
+                      size_case{1000, 513, "513 (0x201)"},
+                      size_case{65536, 65536, "65536 (0x10000)"},
+                      size_case{65537, 65537, "65537 (0x10001)"}),
     [](const auto &info) {
         return "even_" + std::to_string(info.param.even_size) + "_odd_" + std::to_string(info.param.odd_size);
     });
@@ -358,18 +353,17 @@ std::vector<run_case> run_cases()
     const std::string &even = fault_even;
     const std::string &odd = fault_odd;
     return {
-        {"output_on_full_device", {"E.DAT", "O.DAT", kit::testing::full_device()}, 1, banner + progress_through(500) + write_error,
+        {"output_on_full_device", {"E.DAT", "O.DAT", kit::testing::full_device()}, 1, banner + write_error,
          {{"E.DAT", even}, {"O.DAT", odd}}},
-        // Readable to open, failing to read: the first pass's display comes
-        // before the read that fails.
-        {"even_file_fails_to_read", {kit::testing::failing_input_device(), "O.DAT", "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
+        // Readable to open, failing to read.
+        {"even_file_fails_to_read", {kit::testing::failing_input_device(), "O.DAT", "OUT.BIN"}, 1, banner + read_error,
          {{"E.DAT", even}, {"O.DAT", odd}}},
-        {"odd_file_fails_to_read", {"E.DAT", kit::testing::failing_input_device(), "OUT.BIN"}, 1, banner + "\r\t\r0000" + read_error,
+        {"odd_file_fails_to_read", {"E.DAT", kit::testing::failing_input_device(), "OUT.BIN"}, 1, banner + read_error,
          {{"E.DAT", even}, {"O.DAT", odd}}},
         // The odd file is read also in the pass that meets the even file's
         // end.
         {"odd_file_fails_after_empty_even_file", {"EMPTY", kit::testing::failing_input_device(), "OUT.BIN"}, 1,
-         banner + "\r\t\r0000" + read_error, {{"E.DAT", even}, {"EMPTY", ""}, {"O.DAT", odd}}},
+         banner + read_error, {{"E.DAT", even}, {"EMPTY", ""}, {"O.DAT", odd}}},
         {"output_on_null_device", {"E.DAT", "O.DAT", kit::testing::null_device()}, 0, join_err(600, 500),
          {{"E.DAT", even}, {"O.DAT", odd}}},
     };
@@ -402,10 +396,7 @@ TEST(laneknit_tool, write_failing_in_mid_merge_stops_before_the_summary)
     dir.write("O.DAT", kit::testing::random_bytes(300000, 9));
     tool_result r = dir.run(exe, {"E.DAT", "O.DAT", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
-    ASSERT_GE(r.err.size(), banner.size() + 7 + write_error.size());
-    EXPECT_EQ(r.err.substr(0, banner.size() + 7), banner + "\r\t\r0000");
-    EXPECT_EQ(r.err.substr(r.err.size() - write_error.size()), write_error);
-    EXPECT_EQ(r.err.find(size_head), std::string::npos);
+    EXPECT_EQ(r.err, banner + write_error);
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ using kit::testing::ihex_address_line;
 using kit::testing::ihex_end_line;
 using kit::testing::ihex_line;
 using kit::testing::on_host;
-using kit::testing::progress_text;
 using kit::testing::size_text;
 using kit::testing::sjis;
 using kit::testing::srec_line;
@@ -239,7 +238,6 @@ struct image_case {
     std::string input;
     std::vector<std::string> options;
     std::string image;
-    std::string progress;
 };
 
 class recflat_image : public recflat_test, public ::testing::WithParamInterface<image_case> {};
@@ -252,7 +250,7 @@ TEST_P(recflat_image, fills_gaps_and_counts)
     args.insert(args.end(), c.options.begin(), c.options.end());
     tool_result r = run(args);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, banner + c.progress + summary(c.image.size()));
+    EXPECT_EQ(r.err, banner + summary(c.image.size()));
     EXPECT_EQ(dir.read("IN.BIN"), c.image);
 }
 
@@ -276,84 +274,82 @@ INSTANTIATE_TEST_SUITE_P(
     images, recflat_image,
     ::testing::Values(
         image_case{"positive_bias", srec_file({{0x8000, rec1}, {0x8020, rec2}}), {"/10"},
-                   ff(16) + rec1 + ff(16) + rec2, ""},
-        image_case{"large_bias", srec_file({{0x10, rec1}}), {"/100"}, ff(256) + rec1, ""},
+                   ff(16) + rec1 + ff(16) + rec2},
+        image_case{"large_bias", srec_file({{0x10, rec1}}), {"/100"}, ff(256) + rec1},
         image_case{"negative_bias", srec_file({{0x100, rec1}, {0x120, rec2}}), {"/-8"},
-                   rec1 + ff(8) + rec2, ""},
+                   rec1 + ff(8) + rec2},
         // Records that do not rise are laid out by address, the later of
         // two overlapping records winning.
-        image_case{"out_of_order", srec_file({{0x200, rec1}, {0x100, rec2}}), {}, rec2 + ff(0x100 - 16) + rec1, ""},
-        image_case{"overlapping", srec_file({{0x100, rec1}, {0x108, rec2}}), {}, rec1.substr(0, 8) + rec2, ""},
+        image_case{"out_of_order", srec_file({{0x200, rec1}, {0x100, rec2}}), {}, rec2 + ff(0x100 - 16) + rec1},
+        image_case{"overlapping", srec_file({{0x100, rec1}, {0x108, rec2}}), {}, rec1.substr(0, 8) + rec2},
         image_case{"overlapping_later_wins_backwards", srec_file({{0x108, rec1}, {0x100, rec2}}), {},
-                   rec2 + rec1.substr(8), ""},
+                   rec2 + rec1.substr(8)},
         image_case{"out_of_order_with_bias", srec_file({{0x200, rec1}, {0x100, rec2}}), {"/10"},
-                   ff(16) + rec2 + ff(0x100 - 16) + rec1, ""},
+                   ff(16) + rec2 + ff(0x100 - 16) + rec1},
         // Bytes before the image's start are dropped.
         image_case{"out_of_order_with_negative_bias", srec_file({{0x200, rec1}, {0x100, rec2}}), {"/-8"},
-                   rec2.substr(8) + ff(0x100 - 16) + rec1, ""},
+                   rec2.substr(8) + ff(0x100 - 16) + rec1},
         image_case{"out_of_order_three_runs", srec_file({{0x20, rec1}, {0x30, rec2}, {0, rec3}, {0x10, rec1}}), {},
-                   rec3 + rec1 + rec1 + rec2, ""},
-        image_case{"progress_every_4096", contiguous_records(0x300), {}, contiguous_image(0x300),
-                   progress_text(0x1000) + progress_text(0x2000) + progress_text(0x3000)},
+                   rec3 + rec1 + rec1 + rec2},
+        image_case{"progress_every_4096", contiguous_records(0x300), {}, contiguous_image(0x300)},
         image_case{"fill_passing_4096_draws_nothing", srec_file({{0, rec1}, {0x2000, rec2}}), {},
-                   rec1 + ff(0x2000 - 16) + rec2, ""},
-        image_case{"record_crossing_4096", srec_file({{0xFF8, rec1}}), {"/FF8"}, ff(0xFF8) + rec1,
-                   progress_text(0x1008)},
+                   rec1 + ff(0x2000 - 16) + rec2},
+        image_case{"record_crossing_4096", srec_file({{0xFF8, rec1}}), {"/FF8"}, ff(0xFF8) + rec1},
         // Addresses are unsigned: a gap up to the top bit is filled.
         image_case{"top_bit_gap_is_filled",
-                   srec_line(3, 0x7FFFFFF0ul, rec1) + srec_line(3, 0x80000010ul, rec2), {}, rec1 + ff(16) + rec2, ""},
+                   srec_line(3, 0x7FFFFFF0ul, rec1) + srec_line(3, 0x80000010ul, rec2), {}, rec1 + ff(16) + rec2},
         image_case{"top_bit_out_of_order",
-                   srec_line(3, 0x80000010ul, rec2) + srec_line(3, 0x7FFFFFF0ul, rec1), {}, rec1 + ff(16) + rec2, ""},
+                   srec_line(3, 0x80000010ul, rec2) + srec_line(3, 0x7FFFFFF0ul, rec1), {}, rec1 + ff(16) + rec2},
         image_case{"ffff0000_first", srec_line(3, 0xFFFF0000ul, rec1) + srec_line(3, 0xFFFF0020ul, rec2), {},
-                   rec1 + ff(16) + rec2, ""},
+                   rec1 + ff(16) + rec2},
         image_case{"ihex_end_record_does_not_stop",
-                   ihex_line(0, 0, rec1) + ":00000001FF\n" + ihex_line(0x10, 0, rec2), {}, rec1 + rec2, ""},
-        image_case{"one_byte_gap", "S1040000AA51\nS1040002BB3E\n", {}, "\xAA\xFF\xBB", ""},
+                   ihex_line(0, 0, rec1) + ":00000001FF\n" + ihex_line(0x10, 0, rec2), {}, rec1 + rec2},
+        image_case{"one_byte_gap", "S1040000AA51\nS1040002BB3E\n", {}, "\xAA\xFF\xBB"},
 
         // Extended address records: the base plus each record's address.
         image_case{"ihex_linear_gap_across_64k",
                    ihex_address_line(4, 0x0800) + ihex_line(0, 0, "\x11\x22\x33") + ihex_address_line(4, 0x0801) +
                        ihex_line(0, 0, "\x44\x55\x66\x77") + ihex_end_line,
-                   {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77", ""},
+                   {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77"},
         image_case{"ihex_segment_gap_across_64k",
                    ihex_address_line(2, 0x1000) + ihex_line(0, 0, "\x11\x22\x33") + ihex_address_line(2, 0x2000) +
                        ihex_line(0, 0, "\x44\x55\x66\x77") + ihex_end_line,
-                   {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77", ""},
+                   {}, "\x11\x22\x33" + ff(0x10000 - 3) + "\x44\x55\x66\x77"},
         image_case{"ihex_segment_is_value_times_16",
                    ihex_line(0, 0, rec1) + ihex_address_line(2, 0x0002) + ihex_line(0, 0, rec2) + ihex_end_line, {},
-                   rec1 + ff(16) + rec2, ""},
+                   rec1 + ff(16) + rec2},
         image_case{"ihex_linear_with_bias",
                    ihex_address_line(4, 0x0800) + ihex_line(0x100, 0, rec1) + ihex_line(0x140, 0, rec2) + ihex_end_line, {"/10"},
-                   ff(16) + rec1 + ff(0x30) + rec2, ""},
+                   ff(16) + rec1 + ff(0x30) + rec2},
         image_case{"ihex_linear_lower_record_is_laid_out",
                    ihex_address_line(4, 0x0801) + ihex_line(0, 0, rec1) + ihex_address_line(4, 0x0800) + ihex_line(0x20, 0, rec2) + ihex_end_line,
-                   {}, rec2 + ff(0x10000 - 0x20 - 16) + rec1, ""},
+                   {}, rec2 + ff(0x10000 - 0x20 - 16) + rec1},
         image_case{"ihex_linear_top_bit_gap_is_filled",
                    ihex_address_line(4, 0x7FFF) + ihex_line(0xFFF0, 0, rec1) + ihex_address_line(4, 0x8000) + ihex_line(0x10, 0, rec2) +
                        ihex_end_line,
-                   {}, rec1 + ff(16) + rec2, ""},
+                   {}, rec1 + ff(16) + rec2},
         // 16-bit addresses that start again at 0000 past 64 KiB, without an
         // extended address record, go on where the records before ended.
         image_case{"ihex_wrapped_16_bit_addresses_continue",
                    ihex_line(0xFFF0, 0, rec1) + ihex_line(0x0000, 0, rec2) + ihex_line(0x0010, 0, rec3) + ihex_end_line, {},
-                   rec1 + rec2 + rec3, ""},
+                   rec1 + rec2 + rec3},
         image_case{"ihex_lower_address_that_is_no_continuation",
                    ihex_line(0x0100, 0, rec1) + ihex_line(0x0000, 0, rec2) + ihex_end_line, {},
-                   rec2 + ff(0x100 - 16) + rec1, ""},
+                   rec2 + ff(0x100 - 16) + rec1},
         image_case{"ihex_no_continuation_after_an_extended_record",
                    ihex_address_line(4, 0) + ihex_line(0xFFF0, 0, rec1) + ihex_line(0x0000, 0, rec2) + ihex_end_line, {},
-                   rec2 + ff(0xFFF0 - 16) + rec1, ""},
+                   rec2 + ff(0xFFF0 - 16) + rec1},
         image_case{"ihex_linear_ffff_first",
                    ihex_address_line(4, 0xFFFF) + ihex_line(0, 0, rec1) + ihex_line(0x20, 0, rec2) + ihex_end_line, {},
-                   rec1 + ff(16) + rec2, ""},
+                   rec1 + ff(16) + rec2},
         image_case{"ihex_linear_count_not_2_is_skipped",
                    ihex_address_line(4, 0x0800) + ihex_line(0, 0, rec1) + ":0400000400010000F7\n" + ihex_line(0x20, 0, rec2) +
                        ihex_end_line,
-                   {}, rec1 + ff(16) + rec2, ""},
+                   {}, rec1 + ff(16) + rec2},
         image_case{"ihex_start_address_records_are_skipped",
                    ihex_line(0, 0, rec1) + ":0400000300001000E9\n" + ":04000005080001F1FD\n" + ihex_line(0x20, 0, rec2) +
                        ihex_end_line,
-                   {}, rec1 + ff(16) + rec2, ""}),
+                   {}, rec1 + ff(16) + rec2}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(recflat_test, long_names_are_used_whole)
@@ -515,7 +511,7 @@ TEST_F(recflat_test, full_disk_is_a_write_error)
     tool_result r = run({"A.MOT", kit::testing::full_device()});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, says_srec);
-    EXPECT_EQ(r.err, banner + progress_text(0x1000) + "write error\r\n");
+    EXPECT_EQ(r.err, banner + "write error\r\n");
 }
 
 TEST_F(recflat_test, failing_input_is_a_read_error)

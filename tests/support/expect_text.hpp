@@ -4,8 +4,11 @@
 #ifndef KIT_TEST_EXPECT_TEXT_HPP
 #define KIT_TEST_EXPECT_TEXT_HPP
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace kit::testing {
 
@@ -29,6 +32,16 @@ std::string cannot_open(const std::string &name);
 
 // The progress counter as drawn: "\r\t\r%04lX".
 std::string progress_text(std::uint32_t count);
+
+// from, from + step, ... up to last: the values a counter shows.
+std::vector<std::uint64_t> steps(std::uint64_t from, std::uint64_t step, std::uint64_t last);
+
+// What a terminal shows of the counter between head and tail: displays of
+// values (every value the run showed, in order) as the throttle draws
+// them, the first at once, any of the others, and the last always, right
+// before tail.  Without values, nothing between the two.
+::testing::AssertionResult counter_drawn(const std::string &shown, const std::string &head,
+                                         const std::vector<std::uint64_t> &values, const std::string &tail);
 
 // A size in a summary: "%ld (0x%04lX)", or with hex_digits other than 4
 // that many at the least ("%ld (0x%lX)" for 1).

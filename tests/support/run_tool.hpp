@@ -72,6 +72,13 @@ struct run_options {
     // whose reading end is already closed.
     bool stdout_reader_gone = false;
     std::size_t stderr_limit = SIZE_MAX;
+    // Standard error's reading end closed before the tool starts.
+    bool stderr_reader_gone = false;
+    // With stderr_to_stdout on Windows: standard error a second handle on
+    // standard output's file or pipe, as the command prompt's 2>&1 makes
+    // one, rather than the one handle given twice.  (On POSIX the same
+    // either way.)
+    bool stderr_handle_of_its_own = false;
     bool stdout_nonblocking = false;  // O_NONBLOCK on the pipe the tool writes
     int read_delay_ms = 0;            // a slow reader: waits before reading
     int timeout_ms = 60000;           // of silence, after which the tool is killed

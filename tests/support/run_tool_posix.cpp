@@ -151,17 +151,19 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
     close(err_pipe[1]);
     if (opts.stdout_reader_gone)
         close(out_pipe[0]);
+    if (opts.stderr_reader_gone)
+        close(err_pipe[0]);
     if (terminal.slave >= 0)
         close(terminal.slave);  // the master reads EIO once the tool has closed its copies
     tool_result r;
     if (opts.read_delay_ms > 0)
         poll(nullptr, 0, opts.read_delay_ms);
     pollfd fds[3] = {{opts.stdout_reader_gone ? -1 : out_pipe[0], POLLIN, 0},
-                     {err_pipe[0], POLLIN, 0},
+                     {opts.stderr_reader_gone ? -1 : err_pipe[0], POLLIN, 0},
                      {terminal.master, POLLIN, 0}};
     std::string *sinks[3] = {&r.out, &r.err, &r.shown};
     const std::size_t limits[3] = {opts.stdout_limit, opts.stderr_limit, SIZE_MAX};
-    int open_count = (terminal.master >= 0 ? 3 : 2) - (opts.stdout_reader_gone ? 1 : 0);
+    int open_count = static_cast<int>(std::count_if(fds, fds + 3, [](const pollfd &p) { return p.fd >= 0; }));
     char buf[65536];
     // A tool that hangs (waiting on a FIFO, say) is killed and fails its
     // test rather than stalling the run.

@@ -445,11 +445,11 @@ tool_result run_on_console(const std::string &exe, const std::vector<std::string
 
 tool_result run_tool(const std::string &exe, const std::vector<std::string> &args, const run_options &opts)
 {
-    if (!opts.on_terminal.empty())
-        return run_on_console(exe, args, opts);
     std::optional<failing_names> devices;
     if (names_a_failing_device(args, opts))
         devices.emplace();
+    if (!opts.on_terminal.empty())
+        return run_on_console(exe, args, opts);
 
     std::vector<std::wstring> line = {wide_text(windows_path(exe), CP_ACP)};
     for (const std::string &arg : args)
@@ -476,22 +476,33 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         CloseHandle(out_read);
         out_read = nullptr;
     }
+    if (opts.stderr_reader_gone) {
+        CloseHandle(err_read);
+        err_read = nullptr;
+    }
     HANDLE std_handles[3] = {null_in, file_out ? file_out : out_write, err_write};
-    // One handle given twice.
-    if (opts.stderr_to_stdout)
+    // One handle given twice, or a second handle on the same object.
+    HANDLE err_copy = nullptr;
+    if (opts.stderr_to_stdout && opts.stderr_handle_of_its_own) {
+        if (!DuplicateHandle(GetCurrentProcess(), std_handles[1], GetCurrentProcess(), &err_copy, 0, TRUE,
+                             DUPLICATE_SAME_ACCESS))
+            throw std::runtime_error("DuplicateHandle");
+        std_handles[2] = err_copy;
+    } else if (opts.stderr_to_stdout) {
         std_handles[2] = std_handles[1];
+    }
     // Started without them, as a process can be on Windows.
     for (int fd : opts.closed)
         std_handles[fd] = nullptr;
 
     process p = start(exe, command_line(line), env, opts.cwd, std_handles[0], std_handles[1], std_handles[2]);
-    for (HANDLE h : {null_in, file_out, out_write, err_write})
+    for (HANDLE h : {null_in, file_out, out_write, err_write, err_copy})
         if (h)
             CloseHandle(h);
     if (!p.started) {
-        if (out_read)
-            CloseHandle(out_read);
-        CloseHandle(err_read);
+        for (HANDLE h : {out_read, err_read})
+            if (h)
+                CloseHandle(h);
         throw std::runtime_error("cannot start " + exe);
     }
     tool_result r;
