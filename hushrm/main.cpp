@@ -1,9 +1,9 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
 // writing nothing but its help text (or, for --version, its banner).
 #include "arguments.hpp"
-#include "console_texts.hpp"
 #include "delete_matches.hpp"
 #include "messages.hpp"
+#include "opening.hpp"
 #include "streams.hpp"
 
 namespace msg = hushrm::msg;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "file_names.hpp"
+#include "sjis_lead.hpp"
 
 namespace hushrm {
 namespace {

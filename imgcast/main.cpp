@@ -5,12 +5,13 @@
 #include <string_view>
 
 #include "arguments.hpp"
-#include "console_texts.hpp"
 #include "hex_record_writer.hpp"
 #include "host_files.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
+#include "opening.hpp"
 #include "streams.hpp"
+#include "summary.hpp"
 
 namespace msg = imgcast::msg;
 

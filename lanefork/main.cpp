@@ -3,11 +3,12 @@
 #include <string>
 
 #include "arguments.hpp"
-#include "console_texts.hpp"
 #include "host_files.hpp"
 #include "lane_split.hpp"
 #include "messages.hpp"
+#include "opening.hpp"
 #include "streams.hpp"
+#include "summary.hpp"
 
 namespace msg = lanefork::msg;
 

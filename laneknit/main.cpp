@@ -4,11 +4,12 @@
 #include <string>
 
 #include "arguments.hpp"
-#include "console_texts.hpp"
 #include "host_files.hpp"
 #include "lane_join.hpp"
 #include "messages.hpp"
+#include "opening.hpp"
 #include "streams.hpp"
+#include "summary.hpp"
 
 namespace msg = laneknit::msg;
 

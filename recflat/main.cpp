@@ -4,12 +4,13 @@
 #include <string_view>
 
 #include "arguments.hpp"
-#include "console_texts.hpp"
 #include "file_names.hpp"
 #include "host_files.hpp"
 #include "image_passes.hpp"
 #include "messages.hpp"
+#include "opening.hpp"
 #include "streams.hpp"
+#include "summary.hpp"
 
 namespace msg = recflat::msg;
 

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host_only.hpp"
+#include "sjis_lead.hpp"
 
 namespace {
 

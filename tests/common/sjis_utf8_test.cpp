@@ -27,6 +27,7 @@
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
 #include "run_tool.hpp"
+#include "sjis_lead.hpp"
 #include "sjis_text.hpp"
 #include "sjis_utf8_table.hpp"
 

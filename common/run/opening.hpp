@@ -1,9 +1,8 @@
-// The texts every tool writes in the same shape: its opening (banner,
-// help, version) and its size summary lines.
-#ifndef KIT_CONSOLE_TEXTS_HPP
-#define KIT_CONSOLE_TEXTS_HPP
+// A run's set-up, the same for every tool: the host's arguments, the
+// console, --version and --help, the banner and the help text.
+#ifndef KIT_RUN_OPENING_HPP
+#define KIT_RUN_OPENING_HPP
 
-#include <cstdint>
 #include <initializer_list>
 #include <string_view>
 
@@ -25,14 +24,6 @@ struct run_opening {
 // writes the same texts in the same order, all on standard output, so that
 // a pager gets them whole.
 void open_run(int &argc, char **&argv, const run_opening &opening, std::initializer_list<print_part> help);
-
-// "<head>%ld (0x%0*lX)\n" on standard error: the count in decimal, then in
-// hex with at least hex_digits digits, as 32-bit values (decimal past 2 GiB
-// is negative, as a 32-bit long shows it).
-void print_size(std::string_view head, std::uint32_t count, int hex_digits);
-// The same for a count that 32 bits may not hold (an image past 4 GiB),
-// shown in full.
-void print_size_in_full(std::string_view head, std::uint64_t count, int hex_digits);
 
 }  // namespace kit
 

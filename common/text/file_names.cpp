@@ -1,5 +1,7 @@
 #include "file_names.hpp"
 
+#include "sjis_lead.hpp"
+
 namespace kit {
 namespace {
 

@@ -8,12 +8,6 @@
 
 namespace kit {
 
-// A Shift-JIS lead byte; it and the byte after it are one character.
-constexpr bool is_sjis_lead(unsigned char c)
-{
-    return (c >= 0x81 && c <= 0x9F) || (c >= 0xE0 && c <= 0xFC);
-}
-
 // Position of the last "/" or "\" that is a separator, or npos.  A 0x5C
 // that is the second byte of a double-byte character is none; "/" always
 // is one.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "file_names.hpp"
+#include "sjis_lead.hpp"
 #include "sjis_utf8_table.hpp"
 
 namespace kit {
