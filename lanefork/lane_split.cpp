@@ -8,10 +8,9 @@ namespace lanefork {
 
 namespace {
 
-// The counter shows before every 256th pass; a pass moves one pair.  Data
-// moves in chunks that begin where a display is due, so that each display
-// is drawn just before the bytes it stands for.
-constexpr std::uint64_t passes_per_display = 256;
+// Data moves in chunks that begin where a display is due, so that each
+// display is drawn just before the bytes it stands for.
+constexpr std::uint64_t passes_per_display = kit::lane_passes_per_display;
 constexpr std::uint64_t chunk_bytes = 2 * passes_per_display;
 
 void show_pass(std::uint64_t pass)

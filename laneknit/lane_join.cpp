@@ -7,10 +7,9 @@
 namespace laneknit {
 namespace {
 
-// The counter shows before every 256th pass; a pass moves one pair.  Pairs
-// move in chunks that begin where a display is due, so that each display
-// is drawn just before the bytes it stands for.
-constexpr std::uint64_t passes_per_display = 256;
+// Pairs move in chunks that begin where a display is due, so that each
+// display is drawn just before the bytes it stands for.
+constexpr std::uint64_t passes_per_display = kit::lane_passes_per_display;
 
 void write_pairs(const unsigned char *even, const unsigned char *odd, std::size_t pairs,
                  kit::stream &out)

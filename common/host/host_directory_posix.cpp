@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "file_names.hpp"
+#include "file_id_posix.hpp"
 
 namespace kit {
 namespace {
@@ -17,11 +18,6 @@ namespace {
 bool is_deletable(const struct stat &st)
 {
     return S_ISREG(st.st_mode) && (st.st_mode & S_IWUSR) != 0;
-}
-
-file_id id_of(const struct stat &st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
 }
 
 // The entry itself, never what a symbolic link put in its place points

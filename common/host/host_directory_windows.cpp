@@ -4,12 +4,8 @@
 // listed file is deleted through a handle of its own.
 #include "host_directory.hpp"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
+#include "handles_windows.hpp"
 #include "host_names_windows.hpp"
 
 namespace kit {
@@ -19,8 +15,6 @@ namespace {
 // junction, a file hidden or kept by the system.
 constexpr DWORD not_ordinary =
     FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
 
 // The entry itself, never what a reparse point leads to.
 HANDLE open_entry(const std::string &path, DWORD access)
@@ -36,8 +30,7 @@ bool ordinary_and_writable(HANDLE h, file_id &id)
     if (!GetFileInformationByHandle(h, &info) ||
         (info.dwFileAttributes & (not_ordinary | FILE_ATTRIBUTE_READONLY)) != 0)
         return false;
-    id = {info.dwVolumeSerialNumber, static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
-          true};
+    id = id_from(info, true);
     return true;
 }
 

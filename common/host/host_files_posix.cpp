@@ -10,15 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "file_id_posix.hpp"
 #include "file_names.hpp"
 
 namespace kit {
 namespace {
-
-file_id id_of(const struct stat &st)
-{
-    return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
-}
 
 int open_retrying(const char *path, int flags, mode_t perm = 0)
 {

@@ -3,27 +3,16 @@
 // serial number and file index.
 #include "host_files.hpp"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
 
 #include <string>
 #include <vector>
 
 #include "file_names.hpp"
+#include "handles_windows.hpp"
 #include "host_names_windows.hpp"
 
 namespace kit {
 namespace {
-
-constexpr DWORD share_all = FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-
-HANDLE handle_of(host::descriptor d)
-{
-    return reinterpret_cast<HANDLE>(d);
-}
 
 // Regular means a file on a disk that is no directory; a device, pipe or
 // console has no index to compare.
@@ -32,9 +21,7 @@ file_id id_of(HANDLE h)
     BY_HANDLE_FILE_INFORMATION info;
     if (GetFileType(h) != FILE_TYPE_DISK || !GetFileInformationByHandle(h, &info))
         return {};
-    return {info.dwVolumeSerialNumber,
-            static_cast<std::uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow,
-            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0};
+    return id_from(info, (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0);
 }
 
 bool has_attribute(HANDLE h, DWORD attribute)
@@ -156,9 +143,9 @@ bool names_same_file(std::string_view a, std::string_view b)
     same = false;
     if (da != INVALID_HANDLE_VALUE && db != INVALID_HANDLE_VALUE) {
         BY_HANDLE_FILE_INFORMATION ia, ib;
+        // Directories: compared as the files they are.
         same = GetFileInformationByHandle(da, &ia) && GetFileInformationByHandle(db, &ib) &&
-               ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-               ia.nFileIndexLow == ib.nFileIndexLow;
+               same_file(id_from(ia, true), id_from(ib, true));
     }
     if (da != INVALID_HANDLE_VALUE)
         CloseHandle(da);

@@ -1,21 +1,12 @@
 // The stream layer's host calls on Windows: HANDLEs, the console API.
 #include "host_io.hpp"
 
-#define WIN32_LEAN_AND_MEAN
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
-
 #include <algorithm>
+
+#include "handles_windows.hpp"
 
 namespace kit::host {
 namespace {
-
-HANDLE handle_of(descriptor d)
-{
-    return reinterpret_cast<HANDLE>(d);
-}
 
 descriptor descriptor_of(HANDLE h)
 {
