@@ -23,7 +23,7 @@ bool drawn_once = false;
 std::int64_t last_draw_ms = 0;
 
 // "\r\t\r%04lX": ASCII, so the same bytes in either console character
-// set.  Drawn as the hook is, with nothing held back any more.
+// set.  A display drawn leaves none held back for the hook to draw.
 void draw(std::int32_t count)
 {
     pending = false;
