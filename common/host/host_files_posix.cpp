@@ -81,25 +81,6 @@ bool names_standard_output(std::string_view typed)
            named.st_ino == out.st_ino;
 }
 
-namespace {
-
-// A descriptor that passed its checks becomes the stream of a data file; one
-// that did not is closed.
-bool take_or_close(stream &s, int fd, bool refused, const struct stat &st, stream_mode mode, file_id *id)
-{
-    if (refused) {
-        ::close(fd);
-        return false;
-    }
-    if (id)
-        *id = id_of(st);
-    s.attach(fd, mode);
-    s.exit_on_fault();
-    return true;
-}
-
-}  // namespace
-
 bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
 {
     std::string path = host_path(typed);
@@ -107,8 +88,14 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
     if (fd < 0)
         return false;
     struct stat st;
-    const bool refused = fstat(fd, &st) != 0 || S_ISDIR(st.st_mode);
-    return take_or_close(s, fd, refused, st, mode, id);
+    if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (id)
+        *id = id_of(st);
+    s.attach(fd, mode, on_fault::end_run);
+    return true;
 }
 
 namespace {
@@ -321,8 +308,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         struct stat opened;
         *id = exists ? id_of(st) : fstat(fd, &opened) == 0 ? id_of(opened) : file_id{};
     }
-    s.attach(fd, mode);
-    s.exit_on_fault();
+    s.attach(fd, mode, on_fault::end_run);
     return true;
 }
 

@@ -57,21 +57,6 @@ HANDLE open_or_create_for_writing(const std::wstring &path)
     return INVALID_HANDLE_VALUE;
 }
 
-// A handle that passed its checks becomes the stream of a data file; one
-// that did not is closed.
-bool take_or_close(stream &s, HANDLE h, bool refused, stream_mode mode, file_id *id)
-{
-    if (refused) {
-        CloseHandle(h);
-        return false;
-    }
-    if (id)
-        *id = id_of(h);
-    s.attach(reinterpret_cast<host::descriptor>(h), mode);
-    s.exit_on_fault();
-    return true;
-}
-
 // Any file or directory, for its identity only.
 HANDLE open_to_look_at(std::string_view typed)
 {
@@ -173,7 +158,14 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
-    return take_or_close(s, h, has_attribute(h, FILE_ATTRIBUTE_DIRECTORY), mode, id);
+    if (has_attribute(h, FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(h);
+        return false;
+    }
+    if (id)
+        *id = id_of(h);
+    s.attach(reinterpret_cast<host::descriptor>(h), mode, on_fault::end_run);
+    return true;
 }
 
 namespace {
@@ -387,8 +379,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         return false;
     if (id)
         *id = now.exists ? now.id : id_of(h);
-    s.attach(reinterpret_cast<host::descriptor>(h), mode);
-    s.exit_on_fault();
+    s.attach(reinterpret_cast<host::descriptor>(h), mode, on_fault::end_run);
     return true;
 }
 

@@ -46,7 +46,7 @@ void stream::unregister_stream()
         }
 }
 
-void stream::attach(host::descriptor fd, stream_mode mode)
+void stream::attach(host::descriptor fd, stream_mode mode, on_fault faults)
 {
     if (fd_ >= 0)
         unregister_stream();
@@ -55,7 +55,8 @@ void stream::attach(host::descriptor fd, stream_mode mode)
     pos_ = len_ = lines_end_ = 0;
     writing_ = at_end_ = cr_held_ = cooked_ = false;
     fills_since_start_ = 0;
-    exit_on_fault_ = dropped_ = false;
+    exit_on_fault_ = faults == on_fault::end_run;
+    dropped_ = false;
     register_stream();
 }
 

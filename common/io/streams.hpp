@@ -6,7 +6,7 @@
 // buffer fills), a lone CR is kept, and the first 0x1A ends the input for
 // good.  Binary mode passes every byte unchanged.
 //
-// A stream marked with exit_on_fault() ends the process on a read, write,
+// A stream attached with on_fault::end_run ends the process on a read, write,
 // flush or close failure, on the spot, with "read error\n" or "write
 // error\n" and status 1, after flushing every other open stream: that is
 // how the converters treat their data files, so no caller checks a write.
@@ -27,6 +27,11 @@
 namespace kit {
 
 enum class stream_mode { text, binary };
+
+// What a stream's fault does: let_go, or end_run with "read error" or
+// "write error" and status 1, on the spot, after writing out every other
+// stream.
+enum class on_fault { let_go, end_run };
 
 // One piece of a print() call.  A piece is the kit's own Shift-JIS text
 // unless verbatim() marks it: bytes that came from the user (file names,
@@ -78,12 +83,13 @@ public:
 
     // Takes over an open descriptor (a HANDLE on Windows).  The stream is
     // registered so that kit::exit_process() writes out what it holds.
-    void attach(host::descriptor fd, stream_mode mode);
+    // faults says what a read, write, flush or close that fails does: end
+    // the run (a data file) or go unsaid (a console).
+    void attach(host::descriptor fd, stream_mode mode, on_fault faults = on_fault::let_go);
     host::descriptor fd() const { return fd_; }
 
-    // A fault on this stream ends the process ("read error" or "write
-    // error", status 1).  A console's faults are let go: its texts are not
-    // worth failing a conversion for.
+    // From now on a fault ends the run, as for a data file: for a console
+    // that carries data (IMGCAST's records on standard output).
     void exit_on_fault() { exit_on_fault_ = true; }
 
     // Console streams write out after every print() call.
