@@ -77,9 +77,9 @@ inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsi
     return (seen & pair_not_hex) == 0;
 }
 
-// The length of the line end at text[at] (LF or CR LF) in a line of size
-// bytes, 0 when something else stands there: the whole-line paths take a
-// record only when its line ends right behind it.
+// The length of the line end at text[at] (LF or CR LF), at < size, in
+// size bytes of text; 0 when something else stands there: a decoder takes
+// a record's line from its count only when the line ends right behind it.
 inline std::size_t line_end_length(const char *text, std::size_t size, std::size_t at)
 {
     if (text[at] == '\n')
