@@ -1,6 +1,6 @@
 // hushrm as a user runs it without a pattern: its help, and nothing it
-// writes reported.  What it deletes is in hushrm_deletes_posix_test.cpp and
-// hushrm_deletes_windows_test.cpp, one tree for each host.
+// writes reported.  What it deletes is in hushrm_deletes_test.cpp,
+// one tree for each host.
 #include <string>
 #include <vector>
 
