@@ -1,12 +1,13 @@
 // hushrm as a user runs it without a pattern: its help, and nothing it
-// writes reported.  What it deletes is in hushrm_deletes_posix_test.cpp and
-// hushrm_deletes_windows_test.cpp, one tree for each host.
+// writes reported.  What it deletes is in hushrm_deletes_test.cpp,
+// one tree for each host.
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "help_texts.hpp"
 #include "run_tool.hpp"
 
 namespace {
@@ -16,17 +17,7 @@ using kit::testing::temp_dir;
 using kit::testing::tool_result;
 
 const std::string exe = HUSHRM_PATH;
-const std::string help = console(
-    "HUSHRM Version 1.0\n"
-    "  【機能】\n"
-    "    まったくメッセージを出さずにファイルを消す．\n"
-    "  【使い方】\n"
-    "    HUSHRM ファイル名 ファイル名 ....↓\n"
-    "  【説明】\n"
-    "    指定したファイルを消す．\n"
-    "    ワイルドカード指定ができる．\n"
-    "  【注意】\n"
-    "    不用意に使うとファイルがみんな消える．\n");
+const std::string help = console(kit::testing::hushrm_banner + kit::testing::hushrm_help);
 
 TEST(hushrm_help, without_arguments_on_standard_output)
 {

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "help_texts.hpp"
 #include "host_only.hpp"
 #include "record_lines.hpp"
 #include "old_outputs.hpp"
@@ -29,17 +30,8 @@ using kit::testing::tool_result;
 using kit::testing::write_error;
 
 const std::string exe = IMGCAST_PATH;
-const std::string banner = "IMGCAST Version 1.2\r\n";
-const std::string help = console(
-    "  【機能】\n"
-    "      ﾊﾞｲﾅﾘﾌｧｲﾙをｱﾄﾞﾚｽから始まるｲﾝﾃﾙHEXﾌｫｰﾏｯﾄﾌｧｲﾙ\n"
-    "      に変換する\n"
-    "  【使い方】\n"
-    "      IMGCAST ﾊﾞｲﾅﾘﾌｧｲﾙ [HEXﾌｫｰﾏｯﾄﾌｧｲﾙ] [/ｱﾄﾞﾚｽ]↓\n"
-    "  【説明】\n"
-    "      HEXﾌｫｰﾏｯﾄﾌｧｲﾙの指定を省略すると，標準出力に\n"
-    "      出力する\n"
-    "      ｱﾄﾞﾚｽ指定を省略するとｾﾞﾛ番地から作る\n");
+const std::string banner = console(kit::testing::imgcast_banner);
+const std::string help = console(kit::testing::imgcast_help);
 const std::string bad_address = console("ｱﾄﾞﾚｽの指定がおかしい\n");
 const std::string no_input = console("入力ﾌｧｲﾙが指定してない");
 const std::string end_record = ":00000001FF\r\n";

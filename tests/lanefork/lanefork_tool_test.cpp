@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "help_texts.hpp"
 #include "host_only.hpp"
 #include "lane_expect.hpp"
 #include "record_lines.hpp"
@@ -32,16 +33,8 @@ using lane_testing::expect_files;
 using lane_testing::run_case;
 
 const std::string exe = LANEFORK_PATH;
-const std::string banner = "LANEFORK Version 1.2\r\n";
-const std::string help = console(
-    "  【機能】\n"
-    "      ﾌｧｲﾙを偶数ﾌｧｲﾙと奇数ﾌｧｲﾙのふたつに分ける\n"
-    "  【使い方】\n"
-    "      LANEFORK 入力ﾌｧｲﾙ [偶数ﾌｧｲﾙ 奇数ﾌｧｲﾙ]↓\n"
-    "  【説明】\n"
-    "      偶数ﾌｧｲﾙおよび奇数ﾌｧｲﾙの指定を省略すると，\n"
-    "      入力ﾌｧｲﾙのﾌｧｲﾙ名に.EVNおよび.ODDの拡張子を\n"
-    "      付加して出力する\n");
+const std::string banner = console(kit::testing::lanefork_banner);
+const std::string help = console(kit::testing::lanefork_help);
 
 std::string summary_of(const std::string &even_text, const std::string &odd_text)
 {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "help_texts.hpp"
 #include "host_only.hpp"
 #include "lane_expect.hpp"
 #include "record_lines.hpp"
@@ -32,15 +33,8 @@ using lane_testing::expect_files;
 using lane_testing::run_case;
 
 const std::string exe = LANEKNIT_PATH;
-const std::string banner = "LANEKNIT Version 1.2\r\n";
-const std::string help = console(
-    "  【機能】\n"
-    "      偶数ﾌｧｲﾙと奇数ﾌｧｲﾙをひとつのﾌｧｲﾙにする\n"
-    "  【使い方】\n"
-    "      LANEKNIT 偶数ﾌｧｲﾙ 奇数ﾌｧｲﾙ [出力ﾌｧｲﾙ]↓\n"
-    "  【説明】\n"
-    "      出力ﾌｧｲﾙの指定を省略すると，偶数ﾌｧｲﾙの\n"
-    "      ﾌｧｲﾙ名に.BINの拡張子を付加して出力する\n");
+const std::string banner = console(kit::testing::laneknit_banner);
+const std::string help = console(kit::testing::laneknit_help);
 
 std::string summary_of(const std::string &count_text)
 {

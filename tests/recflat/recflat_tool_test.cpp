@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "expect_text.hpp"
+#include "help_texts.hpp"
 #include "host_only.hpp"
 #include "old_outputs.hpp"
 #include "record_lines.hpp"
@@ -34,7 +35,7 @@ using kit::testing::srec_line;
 using kit::testing::temp_dir;
 using kit::testing::tool_result;
 
-const std::string banner = "RECFLAT Version 1.4\r\n";
+const std::string banner = console(kit::testing::recflat_banner);
 const std::string says_srec = console(" モトローラＳフォーマットファイルのようです．\n");
 const std::string says_ihex = console(" インテルＨexフォーマットファイルのようです．\n");
 const std::string says_unknown = console(" なんのフォーマットかわかりません．\n");
@@ -101,18 +102,7 @@ TEST_F(recflat_test, no_argument_writes_help_on_standard_output)
     tool_result r = run({});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, banner);
-    EXPECT_EQ(r.out, "\r\n" + console(
-                                  "  【機能】\n"
-                                  "      ヘキサフォーマットファイル（モトローラＳフォーマット，またはインテル\n"
-                                  "　　　ＨＥＸフォーマット）をバイナリファイルに変換する．\n"
-                                  "      先頭からバイアスで指定したバイト数だけ FF の下駄を履かせる．\n"
-                                  "  【使い方】\n"
-                                  "      RECPLAT ヘキサフォーマットファイル [バイナリファイル] [/バイアス]↓\n"
-                                  "  【説明】\n"
-                                  "      どちらのフォーマットかは自動的に調べる．\n"
-                                  "      バイナリファイルの指定を省略すると，ヘキサフォーマットファイル名の\n"
-                                  "      拡張子を \".BIN\" に変えたファイル名にする．\n"
-                                  "      バイアスの指定を省略するとゼロと見なす．\n"));
+    EXPECT_EQ(r.out, "\r\n" + console(kit::testing::recflat_help));
     EXPECT_TRUE(dir.names().empty());
 }
 
