@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# Builds the fuzz preset and runs every fuzz target (or the ones named) for
+# Builds the clang preset and runs every fuzz target (or the ones named) for
 # SECONDS each, on a copy of its seed corpus in a temporary directory, so
 # that nothing the fuzzer finds or keeps lands in the source tree.  Stops
 # with status 1 when a target crashes, fails a property or a sanitizer
-# reports; the input that did it is kept in build/fuzz/artifacts/.
+# reports; the input that did it is kept in build/clang/artifacts/.
 #
 #   fuzz/run.sh SECONDS [TARGET ...]     e.g. fuzz/run.sh 60 text_reader
 set -euo pipefail
@@ -19,8 +19,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 cmake --workflow --preset fuzz >/dev/null
 
-bin=build/fuzz/fuzz
-artifacts=$root/build/fuzz/artifacts
+bin=build/clang/fuzz
+artifacts=$root/build/clang/artifacts
 mkdir -p "$artifacts"
 if [[ $# -gt 0 ]]; then
   targets=("$@")
