@@ -117,9 +117,4 @@ std::size_t decode_ihex(const char *text, std::size_t size, unsigned char *recor
     return line_extent(text, size);
 }
 
-void note_data_record(ihex_state &state, const decoded_line &taken)
-{
-    state.previous_end = std::uint64_t{static_cast<std::uint32_t>(taken.address)} + static_cast<std::uint64_t>(taken.count);
-}
-
 }  // namespace recflat

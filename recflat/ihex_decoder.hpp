@@ -33,7 +33,10 @@ std::size_t decode_ihex(const char *text, std::size_t size, unsigned char *recor
 
 // A decoded data record has been taken: the next one may continue at its
 // end.  Decoding alone never changes where a record lands.
-void note_data_record(ihex_state &state, const decoded_line &taken);
+inline void note_data_record(ihex_state &state, const decoded_line &taken)
+{
+    state.previous_end = std::uint64_t{static_cast<std::uint32_t>(taken.address)} + static_cast<std::uint64_t>(taken.count);
+}
 
 }  // namespace recflat
 

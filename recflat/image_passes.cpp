@@ -24,17 +24,6 @@ char detect_format(kit::stream &in)
     return 0;
 }
 
-bool data_records::next_across_fills(decoded_line &decoded, unsigned char *into)
-{
-    kit::text_line line;
-    if (!in_.next_line(line, line_, sizeof line_))
-        return false;
-    decode(line.data, line.size, into, decoded);
-    if (decoded.fault != record_fault::none)
-        end_on_bad_record(decoded.fault, line);
-    return true;
-}
-
 // The line as a message quotes it: its CR LF as LF.
 void data_records::end_on_bad_line(record_fault fault, const char *text, std::size_t taken)
 {
@@ -89,7 +78,10 @@ std::optional<std::uint32_t> first_record_address(data_records &records)
     return std::nullopt;
 }
 
-written_image write_image(data_records &records, kit::stream &image, std::int64_t start)
+namespace {
+
+template <record_format format>
+written_image write_image_of(data_records &records, kit::stream &image, std::int64_t start)
 {
     // The address space is 32-bit and wraps: an image that runs past
     // 0xFFFFFFFF goes on at 0 (as imgcast writes one from /FFFFFFF0), and
@@ -112,12 +104,14 @@ written_image write_image(data_records &records, kit::stream &image, std::int64_
     // into it only once its checksum has passed.  Where the buffer has too
     // little room left, the record goes through held and write(), so that
     // the buffer is written out exactly when the record's bytes meet its end.
+    // Only this loop writes to the image, so room and free follow it from
+    // one record to the next.
     unsigned char held[record_buffer_size];
+    std::size_t free = 0;
+    unsigned char *room = image.free_room(free);
     for (;;) {
-        std::size_t free = 0;
-        unsigned char *room = image.free_room(free);
         unsigned char *into = free >= record_buffer_size ? room : held;
-        if (!records.next(decoded, into))
+        if (!records.next_of<format>(decoded, into))
             break;
         if (!rises())
             return {progress.count(), false};
@@ -131,14 +125,26 @@ written_image write_image(data_records &records, kit::stream &image, std::int64_
             progress.skip(static_cast<std::uint64_t>(gap));
             write_position = static_cast<std::int64_t>(address_of(decoded));
             image.write(held, n);
+            room = image.free_room(free);
         } else if (into == room) {
             image.commit(n);
+            room += n;
+            free -= n;
         } else {
             image.write(held, n);
+            room = image.free_room(free);
         }
         advance(n);
     }
     return {progress.count(), true};
+}
+
+}  // namespace
+
+written_image write_image(data_records &records, kit::stream &image, std::int64_t start)
+{
+    return records.format() == record_format::srec ? write_image_of<record_format::srec>(records, image, start)
+                                                   : write_image_of<record_format::ihex>(records, image, start);
 }
 
 namespace {

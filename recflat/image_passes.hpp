@@ -21,57 +21,78 @@ namespace recflat {
 // where it stopped.
 char detect_format(kit::stream &in);
 
+// The two formats a file may be in.
+enum class record_format { srec, ihex };
+
 // The data records of one pass over the input, decoded by its format.  A
 // bad record ends the run with its message.
 class data_records {
 public:
-    data_records(kit::stream &in, char format_mark) : in_(in), srec_(format_mark == 'S') {}
+    data_records(kit::stream &in, char format_mark)
+        : in_(in), format_(format_mark == 'S' ? record_format::srec : record_format::ihex)
+    {
+    }
+    record_format format() const { return format_; }
 
     // The next record with data bytes into decoded, its bytes (and the
     // checksum byte after them) stored at into, record_buffer_size bytes of
     // room; false at the end of the input.
-    // Inline: every record of a large file comes this way.
     bool next(decoded_line &decoded, unsigned char *into)
+    {
+        return format_ == record_format::srec ? next_of<record_format::srec>(decoded, into)
+                                              : next_of<record_format::ihex>(decoded, into);
+    }
+    bool next(decoded_line &decoded) { return next(decoded, record_); }
+
+    // next() for a caller that knows the format: the loop over every
+    // record of a large file is compiled for each format, so that no record
+    // asks which it is.
+    template <record_format format>
+    bool next_of(decoded_line &decoded, unsigned char *into)
     {
         for (;;) {
             // Lines whole in the buffer are decoded there; one that
             // straddles two fills is put together first.
             const std::string_view text = in_.buffered_lines();
             if (text.empty()) {
-                if (!next_across_fills(decoded, into))
+                kit::text_line line;
+                if (!in_.next_line(line, line_, sizeof line_))
                     return false;
+                decode<format>(line.data, line.size, into, decoded);
+                if (decoded.fault != record_fault::none)
+                    end_on_bad_record(decoded.fault, line);
             } else {
-                const std::size_t taken = decode(text.data(), text.size(), into, decoded);
+                const std::size_t taken = decode<format>(text.data(), text.size(), into, decoded);
                 in_.skip(taken);
                 if (decoded.fault != record_fault::none)
                     end_on_bad_line(decoded.fault, text.data(), taken);
             }
             if (decoded.count > 0) {
-                if (!srec_)
+                if constexpr (format == record_format::ihex)
                     note_data_record(ihex_, decoded);
                 return true;
             }
         }
     }
-    bool next(decoded_line &decoded) { return next(decoded, record_); }
 
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
 
 private:
-    // The next line where it straddles two fills or the buffer holds no
-    // whole line: false at the end of the input.
-    bool next_across_fills(decoded_line &decoded, unsigned char *into);
     [[noreturn]] static void end_on_bad_line(record_fault fault, const char *text, std::size_t taken);
 
     // Decodes the line at the front of text; returns the bytes it takes.
+    template <record_format format>
     std::size_t decode(const char *text, std::size_t size, unsigned char *into, decoded_line &decoded)
     {
-        return srec_ ? decode_srec(text, size, into, decoded) : decode_ihex(text, size, into, ihex_, decoded);
+        if constexpr (format == record_format::srec)
+            return decode_srec(text, size, into, decoded);
+        else
+            return decode_ihex(text, size, into, ihex_, decoded);
     }
 
     kit::stream &in_;
-    bool srec_;
+    record_format format_;
     ihex_state ihex_;
     // Where a line that straddles two fills of the input is put together;
     // every other line is decoded where it lies in the input's buffer.

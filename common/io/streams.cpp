@@ -195,6 +195,7 @@ void stream::cook_text()
     if (mode_ != stream_mode::text || cooked_)
         return;
     cooked_ = true;
+    lines_end_ = 0;
     unsigned char *b = buf_.get();
     std::size_t out = pos_;
     std::size_t i = pos_;

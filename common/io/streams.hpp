@@ -143,7 +143,8 @@ public:
     // the next fill: next_line() takes that one.
     std::string_view buffered_lines() const
     {
-        if (cooked_ || mode_ != stream_mode::text || pos_ >= lines_end_)
+        // lines_end_ is 0 but for a text fill that is not cooked.
+        if (pos_ >= lines_end_)
             return {};
         return {reinterpret_cast<const char *>(buf_.get()) + pos_, lines_end_ - pos_};
     }
@@ -224,7 +225,7 @@ private:
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t pos_ = 0;  // next byte to read
     std::size_t len_ = 0;  // bytes in the buffer
-    std::size_t lines_end_ = 0;  // past the last whole line of a text fill
+    std::size_t lines_end_ = 0;  // past the last whole line of a text fill not cooked, else 0
     bool writing_ = false;
     bool at_end_ = false;
     bool cr_held_ = false;  // a CR at the end of a fill waits for its LF
