@@ -72,4 +72,15 @@ fi
 
 prefix=$(cat "$state/prefix")
 unset DISPLAY WAYLAND_DISPLAY
-in_prefix exec "$wine64" "$@"
+# The loader is linked at 0x7d000000 and the kernel starts its heap at a
+# random place up to 1 GiB above it.  Once in a few thousand starts the
+# heap covers 0x7ffe0000, where every Windows process maps its shared user
+# data: the new process dies in its start-up ("failed to map the shared
+# user data") and CreateProcess fails with ERROR_INTERNAL_ERROR.  Without
+# address randomization, which the processes it starts inherit, the heap
+# lies right behind the loader.
+fixed_layout=
+if setarch "$(uname -m)" -R true 2>/dev/null; then
+    fixed_layout="setarch $(uname -m) -R"
+fi
+in_prefix exec $fixed_layout "$wine64" "$@"

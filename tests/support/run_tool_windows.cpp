@@ -191,6 +191,7 @@ std::string environment_block(const std::vector<std::string> &changes)
 struct process {
     HANDLE handle = nullptr;
     bool started = false;
+    DWORD error = 0;  // GetLastError() of a start that failed
 };
 
 // Text in a code page (the ANSI one, or UTF-8) as the wide calls take it.
@@ -221,8 +222,10 @@ process start(const std::string &exe, const std::wstring &line, std::string &env
     const std::wstring app = wide_text(windows_path(exe), CP_ACP);
     const std::wstring directory = wide_text(cwd, CP_ACP);
     if (!CreateProcessW(app.c_str(), mutable_line.data(), nullptr, nullptr, TRUE, 0, env.data(),
-                        cwd.empty() ? nullptr : directory.c_str(), &si, &pi))
+                        cwd.empty() ? nullptr : directory.c_str(), &si, &pi)) {
+        p.error = GetLastError();
         return p;
+    }
     CloseHandle(pi.hThread);
     p.handle = pi.hProcess;
     p.started = true;
@@ -432,7 +435,7 @@ tool_result run_on_console(const std::string &exe, const std::vector<std::string
     CloseHandle(err);
     tool_result r;
     if (!p.started)
-        throw std::runtime_error("cannot start kit_console_host");
+        throw std::runtime_error("cannot start kit_console_host: error " + std::to_string(p.error));
     std::atomic<unsigned long long> started_at{GetTickCount64()};
     r.status = wait_for(p, opts.timeout_ms, started_at);
     r.out = on_console(1) ? "" : read_whole(scratch / "out");
@@ -503,7 +506,7 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
         for (HANDLE h : {out_read, err_read})
             if (h)
                 CloseHandle(h);
-        throw std::runtime_error("cannot start " + exe);
+        throw std::runtime_error("cannot start " + exe + ": error " + std::to_string(p.error));
     }
     tool_result r;
     std::atomic<unsigned long long> last_output{GetTickCount64()};
