@@ -140,8 +140,11 @@ void prepare_process()
             _exit(1);  // no safe place for the texts; nothing written yet
     }
     // A reader that goes away is a failed write (data) or a dropped console
-    // (texts), never a signal death: every status stays 0 or 1.
+    // (texts), never a signal death: every status stays 0 or 1.  A
+    // file-size limit is a full disk, so its signal must not end the run
+    // before the temporary file is removed.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
 void end_process(int status)

@@ -1,6 +1,7 @@
-// Every converter under a file-size limit (RLIMIT_FSIZE, SIGXFSZ ignored),
-// so that a write fails with EFBIG at a chosen byte: around the 512-byte
-// records of the old disk and the 64 KiB stream buffers, and at the end.
+// Every converter under a file-size limit (RLIMIT_FSIZE, SIGXFSZ at its
+// default action, as a shell leaves it), so that a write fails at a chosen
+// byte: around the 512-byte records of the old disk and the 64 KiB stream
+// buffers, and at the end.
 // The run must say "write error", exit 1 without a summary, and leave every
 // output file as it was before the run (standard output keeps the first
 // bytes of the records, as many as the limit let through).  An output that

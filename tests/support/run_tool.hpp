@@ -89,8 +89,8 @@ struct run_options {
     // Standard descriptors that share one pseudo-terminal, as a user's
     // shell gives them (a console on Windows); the others stay pipes.
     std::vector<int> on_terminal;
-    // POSIX: RLIMIT_FSIZE for the tool, with SIGXFSZ ignored, so that a write past
-    // the limit fails with EFBIG as on a full disk.
+    // POSIX: RLIMIT_FSIZE for the tool, SIGXFSZ at its default action as a
+    // shell leaves it: a write past the limit must fail as on a full disk.
     std::uint64_t file_size_limit = UINT64_MAX;
     // Windows: the output code page of that console (932 by default).
     unsigned console_code_page = 932;

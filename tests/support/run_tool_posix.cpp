@@ -103,10 +103,11 @@ pseudo_terminal open_pseudo_terminal()
     for (int fd : opts.closed)
         close(fd);
     // As from a user's shell: the signals that stop a run act, unless the
-    // test ignores one as nohup does.
+    // test ignores one as nohup does; a file-size limit's signal too, so
+    // that the tool itself must keep it from ending the run.
     sigset_t unblocked;
     sigemptyset(&unblocked);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
         signal(sig, SIG_DFL);
         sigaddset(&unblocked, sig);
     }
@@ -116,8 +117,6 @@ pseudo_terminal open_pseudo_terminal()
     if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0)
         _exit(126);
     if (opts.file_size_limit != UINT64_MAX) {
-        // An ignored signal stays ignored across exec.
-        signal(SIGXFSZ, SIG_IGN);
         const rlimit limit = {opts.file_size_limit, opts.file_size_limit};
         if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
             _exit(125);
