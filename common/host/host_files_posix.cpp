@@ -112,14 +112,20 @@ std::vector<pending_output> pending;
 constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 bool handlers_installed = false;
 
+sigset_t cleanup_signal_set()
+{
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : cleanup_signals)
+        sigaddset(&set, sig);
+    return set;
+}
+
 class signals_blocked {
 public:
     signals_blocked()
     {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : cleanup_signals)
-            sigaddset(&set, sig);
+        const sigset_t set = cleanup_signal_set();
         sigprocmask(SIG_BLOCK, &set, &old_);
     }
     ~signals_blocked() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
@@ -318,7 +324,11 @@ bool rename_outputs()
 {
     if (pending.empty())
         return true;
-    signals_blocked blocked;
+    // The first rename is the point of no return: from here the signals
+    // wait until the process has exited, so that a run that dies of one
+    // has changed no file, and every output takes its name.
+    const sigset_t set = cleanup_signal_set();
+    sigprocmask(SIG_BLOCK, &set, nullptr);
     while (!pending.empty()) {
         if (rename(pending.front().temporary.c_str(), pending.front().target.c_str()) != 0)
             return false;

@@ -18,9 +18,11 @@
 #endif
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <ostream>
 #include <string>
@@ -446,6 +448,60 @@ TEST_P(finished_run, puts_the_bytes_where_the_name_leads)
     }
     expect_no_hidden_names(dir.path());
 }
+
+// ---- a signal at any time ----
+
+// The first rename is the point of no return: a run that dies of a signal
+// changed no file, and a run that exits 0 wrote every output, whenever the
+// signal came.  The earlier outputs are large, so that replacing one keeps
+// the host busy for a while after the new file has its name: the signals
+// that would land in that window come as the first output changes, a few
+// milliseconds later, or at a time of the clock.
+class signal_at_any_time : public ::testing::TestWithParam<converter> {};
+
+TEST_P(signal_at_any_time, either_changes_no_file_or_finishes)
+{
+    const converter &c = GetParam();
+    KIT_ONLY_ON(on_host::posix);
+    const std::string large_old(8 << 20, '\x5A');
+    const tool_result normal = plain_run(c);
+    for (int trial = 0; trial < 8; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        temp_dir dir;
+        write_inputs(dir);
+        for (const std::string &name : c.outputs)
+            dir.write(name, large_old);
+        const std::string first = dir / c.outputs[0];
+        const auto started = std::chrono::steady_clock::now();
+        std::optional<std::chrono::steady_clock::time_point> changed;
+        run_options opts;
+        opts.send_signal = SIGTERM;
+        opts.send_when = [&](const tool_result &) {
+            const auto now = std::chrono::steady_clock::now();
+            if (trial >= 5)
+                return now - started >= std::chrono::milliseconds(trial - 5);
+            struct stat st;
+            if (!changed && stat(first.c_str(), &st) == 0 && st.st_size != static_cast<off_t>(large_old.size()))
+                changed = now;
+            return changed && now - *changed >= std::chrono::milliseconds(trial / 2);
+        };
+        const tool_result r = dir.run(c.exe, arguments(c, c.outputs), opts);
+        if (r.status == 128 + SIGTERM) {
+            for (const std::string &name : c.outputs)
+                EXPECT_TRUE(dir.read(name) == large_old) << name << " changed by a run that reports a signal";
+        } else {
+            ASSERT_EQ(r.status, 0);
+            EXPECT_EQ(r.out, normal.out);
+            EXPECT_EQ(r.err, normal.err);
+            for (std::size_t i = 0; i < c.outputs.size(); ++i)
+                EXPECT_EQ(dir.read(c.outputs[i]), c.bytes[i]) << c.outputs[i];
+        }
+        expect_no_hidden_names(dir.path());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(converters, signal_at_any_time, ::testing::ValuesIn(converters()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(kinds, finished_run, ::testing::Combine(::testing::ValuesIn(output_kinds()),
                                                                  ::testing::ValuesIn(converters())),
