@@ -40,10 +40,21 @@ std::string output_name_or_exit(const char *given, std::string_view input, std::
     return name;
 }
 
+namespace {
+
+// A name whose last component is empty ("", "sub/") can take no file: it
+// is refused at its open, not found out at the rename after a whole run.
+bool can_name_a_file(std::string_view name)
+{
+    return last_component_start(name) < name.size();
+}
+
+}  // namespace
+
 void open_output_or_exit(stream &s, std::string_view name, stream_mode mode,
                          std::initializer_list<file_id> inputs, file_id *id, std::string_view tail)
 {
-    if (!open_output(s, name, mode, inputs, id))
+    if (!can_name_a_file(name) || !open_output(s, name, mode, inputs, id))
         exit_cannot_open(name, tail);
 }
 

@@ -169,6 +169,22 @@ std::vector<hostile_case> cases()
         {"path_of_4000_bytes_lanefork", LANEFORK_PATH, deep_dirs(), {{deep_stem + ".BIN", lanes}}, {deep_stem + ".BIN"},
          0, "", lanefork_err, {{deep_stem + ".EVN", lane(lanes, 0)}, {deep_stem + ".ODD", lane(lanes, 1)}}, 0,
          on_host::posix},
+        // A name that no file can take is refused where it is opened, before
+        // a byte is converted, and nothing is made: not even the first lane.
+        {"empty_output_name_recflat", RECFLAT_PATH, {}, {{"IN.MOT", s1_1}}, {"IN.MOT", ""}, 1, says_srec,
+         recflat_banner + recflat_cannot_open(""), {}},
+        {"empty_output_name_imgcast", IMGCAST_PATH, {}, {{"IN.BIN", lanes}}, {"IN.BIN", ""}, 1, "",
+         "IMGCAST Version 1.2\r\n" + cannot_open(""), {}},
+        {"empty_odd_name_lanefork", LANEFORK_PATH, {}, {{"IN.BIN", lanes}}, {"IN.BIN", "E.DAT", ""}, 1, "",
+         "LANEFORK Version 1.2\r\n" + cannot_open(""), {}},
+        {"empty_output_name_laneknit", LANEKNIT_PATH, {}, {{"IN.EVN", lane(lanes, 0)}, {"IN.ODD", lane(lanes, 1)}},
+         {"IN.EVN", "IN.ODD", ""}, 1, "", "LANEKNIT Version 1.2\r\n" + cannot_open(""), {}},
+        {"output_name_ending_in_a_separator", RECFLAT_PATH, {"sub"}, {{"IN.MOT", s1_1}}, {"IN.MOT", "sub/"}, 1,
+         says_srec, recflat_banner + recflat_cannot_open("sub/"), {}},
+        {"odd_name_in_a_missing_directory", LANEFORK_PATH, {}, {{"IN.BIN", lanes}}, {"IN.BIN", "E.DAT", "no/O.DAT"},
+         1, "", "LANEFORK Version 1.2\r\n" + cannot_open("no/O.DAT"), {}},
+        {"odd_name_ending_in_a_backslash", LANEFORK_PATH, {}, {{"IN.BIN", lanes}}, {"IN.BIN", "E.DAT", "no\\"},
+         1, "", "LANEFORK Version 1.2\r\n" + cannot_open("no\\"), {}},
         // No file system takes a component of 4,000 bytes: the name comes
         // back whole in the message.
         {"name_of_4000_bytes", RECFLAT_PATH, {}, {}, {std::string(3996, 'n') + ".MOT"}, 1, "",
