@@ -83,23 +83,28 @@ namespace {
 template <record_format format>
 written_image write_image_of(data_records &records, kit::stream &image, std::int64_t start)
 {
-    // The address space is 32-bit and wraps: an image that runs past
-    // 0xFFFFFFFF goes on at 0 (as imgcast writes one from /FFFFFFF0), and
-    // a record there rises.  Only the start, the first address less the
-    // bias, may lie below 0.
-    constexpr std::int64_t address_space = std::int64_t{1} << 32;
+    // Positions and ends are full numbers, never wrapped: a record that
+    // ends at 2^32 is followed by a lower one only in a file that does not
+    // rise, and a bias that takes the write position past 2^32 moves no
+    // later record gigabytes away.  Only a record that starts exactly where
+    // the one before it ended, modulo 2^32, goes on past the top (as imgcast
+    // writes an image from /FFFFFFF0).  The start, the first address less
+    // the bias, may lie below 0.
     std::int64_t write_position = start;
-    std::uint32_t previous_end = 0;
+    std::uint64_t previous_end = 0;
+    std::uint64_t at = 0;  // the record's address, past 2^32 where it goes on over the top
     image_progress progress;
     decoded_line decoded;
     const auto advance = [&](std::uint32_t n) {
         write_position += n;
-        if (write_position >= address_space) [[unlikely]]
-            write_position -= address_space;
-        previous_end = static_cast<std::uint32_t>(end_of(decoded));
+        previous_end = at + n;
         progress.add(n);
     };
-    const auto rises = [&] { return address_of(decoded) >= previous_end; };
+    const auto rises = [&] {
+        const std::uint64_t address = address_of(decoded);
+        at = address == (previous_end & 0xFFFFFFFF) ? previous_end : address;
+        return at >= previous_end;
+    };
     // Each record is decoded straight into the image's buffer and taken
     // into it only once its checksum has passed.  Where the buffer has too
     // little room left, the record goes through held and write(), so that
@@ -116,14 +121,14 @@ written_image write_image_of(data_records &records, kit::stream &image, std::int
         if (!rises())
             return {progress.count(), false};
         const auto n = static_cast<std::uint32_t>(decoded.count);
-        const std::int64_t gap = static_cast<std::int64_t>(address_of(decoded)) - write_position;
+        const std::int64_t gap = static_cast<std::int64_t>(at) - write_position;
         if (gap > 0) {
             // The fill goes first and may write the buffer out.
             if (into != held)
                 std::memcpy(held, into, n);
             image.fill(0xFF, static_cast<std::uint64_t>(gap));
             progress.skip(static_cast<std::uint64_t>(gap));
-            write_position = static_cast<std::int64_t>(address_of(decoded));
+            write_position = static_cast<std::int64_t>(at);
             image.write(held, n);
             room = image.free_room(free);
         } else if (into == room) {

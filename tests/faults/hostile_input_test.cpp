@@ -138,6 +138,23 @@ std::vector<hostile_case> cases()
         {"s3_ending_past_the_top", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0xFFFFFFE8u, rec1) + srec_line(3, 0xFFFFFFF8u, rec2)}}, {"IN.MOT"}, 0,
          says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
+        // Ends are full numbers: after a record that ends at 2^32 only one
+        // that starts exactly there (at 0) goes on; a lower one makes the
+        // file one laid out by address.  Nothing fills 4 GiB.
+        {"s3_ending_at_the_top_then_lower", RECFLAT_PATH, {},
+         {{"IN.MOT", srec_line(3, 0xFFFFFFF0u, rec1) + srec_line(3, 0xFFFFFFE0u, rec2)}}, {"IN.MOT"}, 0,
+         says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec2 + rec1}}},
+        {"s3_twice_at_the_top", RECFLAT_PATH, {},
+         {{"IN.MOT", srec_line(3, 0xFFFFFFF0u, rec1) + srec_line(3, 0xFFFFFFF0u, rec2)}}, {"IN.MOT"}, 0,
+         says_srec, recflat_banner + recflat_summary(16), {{"IN.BIN", rec2}}},
+        // The write position is a full number too: a negative bias that
+        // takes it past 2^32 gives what the same bias gives lower down.
+        {"bias_taking_the_position_past_the_top", RECFLAT_PATH, {},
+         {{"IN.MOT", srec_line(3, 0x90000000u, rec1) + srec_line(3, 0x90000010u, rec2)}}, {"IN.MOT", "/-80000000"},
+         0, says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
+        {"bias_at_the_top", RECFLAT_PATH, {},
+         {{"IN.MOT", srec_line(3, 0xFFFFFFE0u, rec1) + srec_line(3, 0xFFFFFFF0u, rec2)}}, {"IN.MOT", "/-10"}, 0,
+         says_srec, recflat_banner + recflat_summary(32), {{"IN.BIN", rec1 + rec2}}},
         // The fill is written a buffer at a time, and draws no display.
         {"sixteen_mib_fill", RECFLAT_PATH, {},
          {{"IN.MOT", srec_line(3, 0, rec1) + srec_line(3, 0x01000000u, rec2)}}, {"IN.MOT"}, 0, says_srec,
