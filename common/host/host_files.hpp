@@ -57,8 +57,9 @@ bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id
 bool open_output(stream &s, std::string_view typed, stream_mode mode,
                  std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
 
-// True when the typed name is the regular file or the pipe that standard
-// output is on (/dev/stdout, or the file of "> ROM.BIN").
+// True when the typed name is the regular file, the pipe or the device
+// (a terminal, the null device) that standard output is on (/dev/stdout,
+// or the file of "> ROM.BIN").
 bool names_standard_output(std::string_view typed);
 
 // Every output opened takes its own name, once every stream on it is

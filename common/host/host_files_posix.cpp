@@ -77,7 +77,8 @@ bool names_standard_output(std::string_view typed)
 {
     struct stat named, out;
     return stat(host_path(typed).c_str(), &named) == 0 && fstat(1, &out) == 0 &&
-           (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode)) && named.st_dev == out.st_dev &&
+           (S_ISREG(named.st_mode) || S_ISFIFO(named.st_mode) || S_ISCHR(named.st_mode)) &&
+           named.st_dev == out.st_dev &&
            named.st_ino == out.st_ino;
 }
 

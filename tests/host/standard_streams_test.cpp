@@ -328,12 +328,14 @@ struct stream_case {
     std::string exe;
     std::vector<std::string> args;
     std::vector<int> closed;
-    std::string stdout_file;  // in the run's directory; empty: a pipe
+    std::string stdout_file;  // in the run's directory, or a device's path; empty: a pipe
     int stdout_file_flags;
     int status;
     std::string out;
     std::string err;
     std::map<std::string, std::string> files;  // every file afterwards
+    // Standard output on a terminal, which must show no text of the kit's.
+    bool stdout_on_terminal = false;
 };
 
 void PrintTo(const stream_case &c, std::ostream *os) { *os << c.name; }
@@ -373,6 +375,11 @@ std::vector<stream_case> stream_cases()
          "so.bin", append, 0, "", recflat_err, {{"c.s19", records}, {"r5k.bin", r5k}, {"so.bin", c_image}}},
         {"recflat_derived_name_is_standard_output", on_host::every, RECFLAT_PATH, {"c.s19"}, {}, "c.BIN", create, 0,
          "", recflat_err, {{"c.BIN", c_image}, {"c.s19", records}, {"r5k.bin", r5k}}},
+        // The same file is also the device or terminal standard output is on.
+        {"recflat_image_to_the_null_device_that_is_standard_output", on_host::posix, RECFLAT_PATH,
+         {"c.s19", "/dev/null"}, {}, "/dev/null", create, 0, "", recflat_err, {{"c.s19", records}, {"r5k.bin", r5k}}},
+        {"recflat_image_to_dev_stdout_on_a_terminal", on_host::posix, RECFLAT_PATH, {"c.s19", "/dev/stdout"}, {}, "",
+         create, 0, "", recflat_err, {{"c.s19", records}, {"r5k.bin", r5k}}, true},
     };
 }
 
@@ -385,19 +392,24 @@ TEST_P(standard_output_as_data, takes_the_data_alone_or_fails)
     temp_dir dir;
     dir.write("r5k.bin", r5k);
     dir.write("c.s19", c_records());
+    const bool device = c.stdout_file.starts_with('/');
     // A file that had bytes before the run: ">>" must not keep them.
-    if (!c.stdout_file.empty())
+    if (!c.stdout_file.empty() && !device)
         dir.write(c.stdout_file, "an earlier run's bytes\n");
     run_options opts;
     opts.closed = c.closed;
     if (!c.stdout_file.empty())
-        opts.stdout_file = dir / c.stdout_file;
+        opts.stdout_file = device ? c.stdout_file : dir / c.stdout_file;
     opts.stdout_file_flags = c.stdout_file_flags;
+    if (c.stdout_on_terminal)
+        opts.on_terminal = {1};
     const tool_result r = dir.run(c.exe, c.args, opts);
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.out, c.out);
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(files_of(dir), c.files);
+    for (const std::string &text : {std::string("のようです"), kit::testing::sjis("のようです")})
+        EXPECT_EQ(r.shown.find(text), std::string::npos) << "a text among the image's bytes";
 }
 
 INSTANTIATE_TEST_SUITE_P(cases, standard_output_as_data, ::testing::ValuesIn(stream_cases()),
