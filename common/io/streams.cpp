@@ -364,6 +364,7 @@ bool stream::write_raw(const unsigned char *src, std::size_t n)
     case host::write_outcome::failed:
         break;
     }
+    write_failed_ = true;
     write_fault();
     return false;
 }

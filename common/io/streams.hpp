@@ -196,6 +196,9 @@ public:
     // hook draws).
     void print_ascii(std::string_view text);
     void flush();
+    // True once a write failed otherwise than by its reader going away (a
+    // full disk): for a console whose texts were asked for (--help).
+    bool write_failed() const { return write_failed_; }
     // Flushes and closes.  Also for stdin/out/err.
     void close();
 
@@ -241,6 +244,7 @@ private:
     bool flush_each_print_ = false;
     bool kit_text_utf8_ = false;
     bool dropped_ = false;  // a console whose reader has gone
+    bool write_failed_ = false;
     void (*before_print_)() = nullptr;
     stream *written_out_first_ = nullptr;
 };

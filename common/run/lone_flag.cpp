@@ -1,8 +1,18 @@
 #include "lone_flag.hpp"
 
+#include "sjis_text.hpp"
 #include "streams.hpp"
 
 namespace kit {
+
+void exit_with_asked_texts()
+{
+    std_out.flush();
+    // A reader that has gone only drops them, as it drops any text.
+    if (std_out.write_failed())
+        exit_with(text::write_error, 1);
+    exit_process(0);
+}
 
 lone_flag lone_flag_of(int argc, const char *const *argv)
 {
@@ -21,7 +31,7 @@ void answer_version(int argc, const char *const *argv, std::string_view banner)
     if (lone_flag_of(argc, argv) != lone_flag::version)
         return;
     std_out.print({banner});
-    exit_process(0);
+    exit_with_asked_texts();
 }
 
 }  // namespace kit

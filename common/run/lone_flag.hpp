@@ -20,6 +20,11 @@ inline bool asks_for_help(int argc, const char *const *argv)
     return lone_flag_of(argc, argv) == lone_flag::help;
 }
 
+// Ends a run that wrote what --help or --version asked for on standard
+// output: status 0, or "write error" and 1 where the texts could not be
+// written (a full disk), as for any output asked for.
+[[noreturn]] void exit_with_asked_texts();
+
 // --version alone: writes the banner line to standard output, and nothing
 // else, and ends the run with status 0.  Otherwise it returns.
 void answer_version(int argc, const char *const *argv, std::string_view banner);

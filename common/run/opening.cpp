@@ -13,8 +13,12 @@ void open_run(int &argc, char **&argv, const run_opening &opening, std::initiali
     const bool help_asked = asks_for_help(argc, argv);
     if (opening.opens_with_banner)
         (help_asked ? std_out : std_err).print({opening.banner});
-    if (argc < opening.least_arguments || help_asked) {
-        (help_asked ? std_out : *opening.help_console).print(help);
+    if (help_asked) {
+        std_out.print(help);
+        exit_with_asked_texts();
+    }
+    if (argc < opening.least_arguments) {
+        opening.help_console->print(help);
         exit_process(0);
     }
 }

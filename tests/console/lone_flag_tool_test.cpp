@@ -44,6 +44,27 @@ TEST_P(help_flag, writes_what_no_argument_writes_on_standard_output)
 INSTANTIATE_TEST_SUITE_P(tools, help_flag, ::testing::ValuesIn(every_tool()),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// What was asked for must arrive: onto a full disk the run fails as any
+// other failed write does; a reader that has gone drops the texts, as it
+// drops every text, and the status stays 0.
+TEST_P(help_flag, fails_where_its_texts_cannot_be_written)
+{
+    const tool_help &t = GetParam();
+    temp_dir dir;
+    for (const char *flag : {"--help", "--version"}) {
+        SCOPED_TRACE(flag);
+        const tool_result full = dir.run(t.exe, {flag}, kit::testing::stdout_to(kit::testing::full_device()));
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, crlf("write error\n"));
+        kit::testing::run_options gone;
+        gone.stdout_reader_gone = true;
+        const tool_result dropped = dir.run(t.exe, {flag}, gone);
+        EXPECT_EQ(dropped.status, 0);
+        EXPECT_EQ(dropped.err, "");
+    }
+    EXPECT_TRUE(dir.names().empty());
+}
+
 struct flag_case {
     std::string name;
     std::string exe;
