@@ -31,7 +31,8 @@ struct model_result {
 // pair and the checksum pair, each two hex digits (else data error), and a
 // sum of all bytes of 0 (else checksum error).  A data record's address is
 // the base plus its own 16 bits; a 02 sets the base to its value times 16, a
-// 04 to its value times 65536.  Everything else is skipped.
+// 04 to its value times 65536.  A type above 05, or a 02 or 04 whose count
+// is not 2, is a header error.  Everything else is skipped.
 model_result model(const std::string &line, std::uint32_t &base)
 {
     model_result m;
@@ -48,7 +49,12 @@ model_result model(const std::string &line, std::uint32_t &base)
     const int count = header[0];
     const int type = header[3];
     const bool data = type == 0;
-    if (!data && !((type == 2 || type == 4) && count == 2))
+    const bool address_record = type == 2 || type == 4;
+    if (type > 5 || (address_record && count != 2)) {
+        m.decoded.fault = record_fault::header;
+        return m;
+    }
+    if (!data && !address_record)
         return m;
     const auto address = static_cast<std::int32_t>(base + static_cast<std::uint32_t>(header[1] * 256 + header[2]));
     if (data)

@@ -26,8 +26,8 @@ struct model_result {
     std::string stored;  // data bytes then the checksum byte
 };
 
-// The rules: "S" and a type digit 1/9 (2 address bytes), 2/8 (3), 3/7 (4),
-// else skipped untested.  A count or address that is not hex, or a count
+// The rules: "S" and a type digit 1/9 (2 address bytes), 2/8 (3), 3/7 (4);
+// an S4 is a header error; anything else is skipped untested.  A count or address that is not hex, or a count
 // below the address length: header error.  A data or checksum pair that is
 // missing or not hex, or a sum of count, address, data and checksum that is
 // not 0xFF: checksum error, with the address.  The count minus the address
@@ -38,6 +38,10 @@ model_result model(const std::string &line)
     model_result m;
     if (line.size() < 2 || line[0] != 'S')
         return m;
+    if (line[1] == '4') {
+        m.decoded.fault = record_fault::header;
+        return m;
+    }
     const int length = line[1] == '1' || line[1] == '9'   ? 2
                        : line[1] == '2' || line[1] == '8' ? 3
                        : line[1] == '3' || line[1] == '7' ? 4

@@ -8,6 +8,7 @@ constexpr std::size_t data_column = 9;  // behind ":", count, address, type
 constexpr unsigned data_record = 0x00;
 constexpr unsigned extended_segment_address = 0x02;
 constexpr unsigned extended_linear_address = 0x04;
+constexpr unsigned highest_type = 0x05;  // start linear address
 constexpr unsigned address_record_count = 2;  // the 16-bit value of a 02 or 04
 
 bool is_extended_address(unsigned type)
@@ -15,10 +16,18 @@ bool is_extended_address(unsigned type)
     return type == extended_segment_address || type == extended_linear_address;
 }
 
-// The records whose every pair is read and checked.
-bool is_checked(unsigned count, unsigned type)
+// A record that skipped would drop or misplace data: a type no valid file
+// has (a data record whose type was damaged), or a 02 or 04 of another
+// length, whose base would be lost for every record after it.
+bool is_refused(unsigned count, unsigned type)
 {
-    return type == data_record || (is_extended_address(type) && count == address_record_count);
+    return type > highest_type || (is_extended_address(type) && count != address_record_count);
+}
+
+// The records whose every pair is read and checked.
+bool is_checked(unsigned type)
+{
+    return type == data_record || is_extended_address(type);
 }
 
 // Reads the count data pairs and the checksum pair behind the header into
@@ -76,9 +85,11 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
         return {0, 0, record_fault::header};
     const unsigned count = header[0];
     const unsigned type = header[3];
-    // Other types, and a 02 or 04 of another length, are skipped without a
+    if (is_refused(count, type))
+        return {0, 0, record_fault::header};
+    // 01, 03 and 05 carry nothing the image needs: skipped without a
     // checksum test.
-    if (!is_checked(count, type))
+    if (!is_checked(type))
         return {};
 
     if (type == data_record) {
@@ -94,7 +105,7 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     // The new base is taken only from a sound record: a damaged one must
     // not move the data after it.
     unsigned char value[address_record_count + 1];
-    const record_fault fault = read_checked_pairs(line, size, count, header_sum, value);
+    const record_fault fault = read_checked_pairs(line, size, address_record_count, header_sum, value);
     if (fault != record_fault::none)
         return {0, 0, fault};
     state.base = base_of(type, static_cast<unsigned>(value[0] << 8 | value[1]));

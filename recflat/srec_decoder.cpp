@@ -5,7 +5,7 @@ namespace recflat {
 namespace {
 
 // Address bytes by the type in column 1; 0 for a line skipped untested:
-// S0, S4, S5, S6, and a type that is not a digit at all.
+// S0, S5, S6, and a type that is not a digit at all.
 std::size_t address_length(char type)
 {
     switch (type) {
@@ -34,6 +34,10 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     record_end = 0;
     if (size == 0 || line[0] != 'S')
         return {};
+    // No valid file has an S4: a damaged data record, which must not be
+    // skipped.
+    if (size >= 2 && line[1] == '4')
+        return {0, 0, record_fault::header};
     const std::size_t address_bytes = size < 2 ? 0 : address_length(line[1]);
     if (address_bytes == 0)
         return {};

@@ -55,12 +55,16 @@ std::vector<decoder_case> ihex_decoder_cases()
         {"count_00", ":00123400BA\n", 0, none, "\xBA", 0x1234},
         {"longest", longest, 255, none, longest_stored, 0xFF00},
 
-        // Other types: skipped, no checksum test, but columns 1-8 are hex.
+        // 01, 03 and 05: skipped, no checksum test, but columns 1-8 are hex.
         {"end_of_file", ":00000001FF\n", 0, none, "", no_address},
         {"type_03_bad_checksum", ":0400000300001000E8\n", 0, none, "", no_address},
         {"type_05_bad_checksum", ":04000005080001F1FC\n", 0, none, "", no_address},
-        {"type_04_count_04", ":0400000400010000F7\n", 0, none, "", no_address},
-        {"type_02_count_01_not_hex", ":01000002zz\n", 0, none, "", no_address},
+        // Skipped, these would drop or misplace data.
+        {"type_04_count_04", ":0400000400010000F7\n", 0, header, "", no_address},
+        {"type_02_count_01_not_hex", ":01000002zz\n", 0, header, "", no_address},
+        {"type_06", ":00000006FA\n", 0, header, "", no_address},
+        {"type_ff", ":000000FF01\n", 0, header, "", no_address},
+        {"data_record_with_a_damaged_type", ":0100000641B8\n", 0, header, "", no_address},
         {"type_01_not_hex_address", ":0000G001FF\n", 0, header, "", no_address},
         {"type_01_blank_in_type", ":000000 1FF\n", 0, header, "", no_address},
         {"type_04_sign_in_count", ":+2000040001F9\n", 0, header, "", no_address},
@@ -214,11 +218,12 @@ std::vector<address_case> ihex_address_cases()
         {{linear_0800}, {"damaged_linear_header", ":0200G0040800F2\n", 0, header, "", untouched}, 0x08000000},
         {{linear_0800}, {"damaged_segment_checksum", ":020000021000ED\n", 0, checksum, "", untouched}, 0x08000000},
 
-        // Skipped: a 02 or 04 whose count is not 2, and types 03 and 05.
-        {{linear_0800}, {"linear_count_04", ":0400000400010000F7\n", 0, none, "", untouched}, 0x08000000},
-        {{linear_0800}, {"linear_count_01", ":0100000401FA\n", 0, none, "", untouched}, 0x08000000},
-        {{linear_0800}, {"linear_count_00", ":00000004FC\n", 0, none, "", untouched}, 0x08000000},
-        {{linear_0800}, {"segment_count_04_not_hex", ":04000002zz\n", 0, none, "", untouched}, 0x08000000},
+        // Refused, the base kept: a 02 or 04 whose count is not 2.
+        {{linear_0800}, {"linear_count_04", ":0400000400010000F7\n", 0, header, "", untouched}, 0x08000000},
+        {{linear_0800}, {"linear_count_01", ":0100000401FA\n", 0, header, "", untouched}, 0x08000000},
+        {{linear_0800}, {"linear_count_00", ":00000004FC\n", 0, header, "", untouched}, 0x08000000},
+        {{linear_0800}, {"segment_count_04_not_hex", ":04000002zz\n", 0, header, "", untouched}, 0x08000000},
+        // Skipped: types 03 and 05.
         {{linear_0800}, {"start_segment", ":0400000300001000E9\n", 0, none, "", untouched}, 0x08000000},
         {{linear_0800}, {"start_linear", ":04000005080001F1FD\n", 0, none, "", untouched}, 0x08000000},
     };

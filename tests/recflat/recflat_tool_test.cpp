@@ -332,10 +332,6 @@ INSTANTIATE_TEST_SUITE_P(
         image_case{"ihex_linear_ffff_first",
                    ihex_address_line(4, 0xFFFF) + ihex_line(0, 0, rec1) + ihex_line(0x20, 0, rec2) + ihex_end_line, {},
                    rec1 + ff(16) + rec2},
-        image_case{"ihex_linear_count_not_2_is_skipped",
-                   ihex_address_line(4, 0x0800) + ihex_line(0, 0, rec1) + ":0400000400010000F7\n" + ihex_line(0x20, 0, rec2) +
-                       ihex_end_line,
-                   {}, rec1 + ff(16) + rec2},
         image_case{"ihex_start_address_records_are_skipped",
                    ihex_line(0, 0, rec1) + ":0400000300001000E9\n" + ":04000005080001F1FD\n" + ihex_line(0x20, 0, rec2) +
                        ihex_end_line,
@@ -401,6 +397,13 @@ INSTANTIATE_TEST_SUITE_P(
                         "checksum error = \":020000040800F3\r\n\"\r\n"},
         bad_record_case{"ihex_linear_data", ihex_line(0, 0, rec1) + ":020000040G01F1\n" + ihex_line(0x10, 0, rec2),
                         "data error = \":020000040G01F1\r\n\"\r\n"},
+        // Records that would drop or misplace data if skipped.
+        bad_record_case{"ihex_linear_count_not_2",
+                        ihex_address_line(4, 0x0800) + ihex_line(0, 0, rec1) + ":03000004000100F8\n" +
+                            ihex_line(0x20, 0, rec2),
+                        "header error = \":03000004000100F8\r\n\"\r\n"},
+        bad_record_case{"ihex_type_06", ihex_line(0, 0, rec1) + ":00000006FA\n", "header error = \":00000006FA\r\n\"\r\n"},
+        bad_record_case{"srec_s4", srec_line(1, 0, rec1) + "S4030000FC\n", "header error = \"S4030000FC\r\n\"\r\n"},
         bad_record_case{"ihex_segment_cut", ihex_line(0, 0, rec1) + ":0200000210\n" + ihex_line(0x10, 0, rec2),
                         "data error = \":0200000210\r\n\"\r\n"},
         // Quoted as read: the CR of a CR LF goes, a CR before it stays.

@@ -56,7 +56,7 @@ std::vector<decoder_case> srec_decoder_cases()
         {"lower_case_s", "s9030000FC\n", 0, none, "", no_address},
         {"s0_bad_checksum", "S00600004844521C\n", 0, none, "", no_address},
         {"s0_not_hex", "S0 header text\n", 0, none, "", no_address},
-        {"s4", "S4030000FC\n", 0, none, "", no_address},
+        {"s4", "S4030000FC\n", 0, header, "", no_address},
         {"s5", "S5030001FA\n", 0, none, "", no_address},
         {"s6", "S6zz\n", 0, none, "", no_address},
         {"type_letter", "SX030000FC\n", 0, none, "", no_address},
