@@ -56,6 +56,9 @@ struct run_options {
     std::string cwd;          // empty: the current directory
     std::string stdout_file;  // non-empty: standard output goes there (e.g. /dev/full)
     int stdout_file_flags = O_WRONLY | O_CREAT | O_TRUNC;  // O_APPEND for ">>"
+    // Windows: stdout_file opened as cmd opens a redirection, for writing
+    // (">>": at its end) and shared for reading only.
+    bool stdout_file_as_cmd_opens_it = false;
     std::vector<int> closed;  // standard descriptors the tool starts without
     // Standard error is standard output's own: on Windows the one handle
     // given as both, as a parent may pass it; on POSIX a copy of the

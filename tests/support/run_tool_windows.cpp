@@ -152,6 +152,19 @@ HANDLE open_with_flags(const std::string &path, int flags, SECURITY_ATTRIBUTES *
     return CreateFileA(path.c_str(), access, share_all, sa, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
+// A redirection as cmd opens it: for writing, shared for reading only, and
+// for ">>" (O_APPEND) at its end.
+HANDLE open_as_cmd_does(const std::string &path, int flags, SECURITY_ATTRIBUTES *sa)
+{
+    const bool append = (flags & O_APPEND) != 0;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, sa, append ? OPEN_ALWAYS : CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    LARGE_INTEGER none = {};
+    if (h != INVALID_HANDLE_VALUE && append)
+        SetFilePointerEx(h, none, nullptr, FILE_END);
+    return h;
+}
+
 // Windows's variable names are the same whatever their case.
 bool names_variable(std::string_view entry, std::string_view name)
 {
@@ -471,7 +484,9 @@ tool_result run_tool(const std::string &exe, const std::vector<std::string> &arg
     HANDLE null_in = open_null(GENERIC_READ);
     HANDLE file_out = nullptr;
     if (!opts.stdout_file.empty()) {
-        file_out = open_with_flags(opts.stdout_file, opts.stdout_file_flags, &inherited);
+        file_out = opts.stdout_file_as_cmd_opens_it
+                       ? open_as_cmd_does(opts.stdout_file, opts.stdout_file_flags, &inherited)
+                       : open_with_flags(opts.stdout_file, opts.stdout_file_flags, &inherited);
         if (file_out == INVALID_HANDLE_VALUE)
             throw std::runtime_error("cannot open " + opts.stdout_file);
     }
