@@ -11,6 +11,8 @@
 #include "handles_windows.hpp"
 #include "host_names_windows.hpp"
 
+#include <winternl.h>
+
 namespace kit {
 namespace {
 
@@ -279,6 +281,40 @@ HANDLE create_temporary(const std::wstring &target, DWORD attributes)
     return INVALID_HANDLE_VALUE;
 }
 
+// A handle that may write anywhere in its file, not only at its end.  The
+// access it was granted is asked, as wine lets a handle that only appends
+// cut its file all the same.  The call is looked up in ntdll, which every
+// process has loaded.
+bool writes_anywhere(HANDLE h)
+{
+    static const auto query = [] {
+        HMODULE nt = GetModuleHandleA("ntdll.dll");
+        return reinterpret_cast<decltype(&NtQueryObject)>(
+            reinterpret_cast<void *>(nt ? GetProcAddress(nt, "NtQueryObject") : nullptr));
+    }();
+    PUBLIC_OBJECT_BASIC_INFORMATION info = {};
+    return query && query(h, ObjectBasicInformation, &info, sizeof info, nullptr) >= 0 &&
+           (info.GrantedAccess & FILE_WRITE_DATA) != 0;
+}
+
+// cmd opens a redirection sharing it for reading only, so that a second
+// open for writing fails: the output that is standard output's file is
+// written through a copy of that handle, cut to length 0 as the open would
+// cut it.  INVALID_HANDLE_VALUE where that handle cannot write the output
+// where it goes (one that only appends); the file is then opened again.
+HANDLE copy_of_standard_output()
+{
+    HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE), copy;
+    if (!writes_anywhere(out) ||
+        !DuplicateHandle(GetCurrentProcess(), out, GetCurrentProcess(), &copy, 0, FALSE, DUPLICATE_SAME_ACCESS))
+        return INVALID_HANDLE_VALUE;
+    LARGE_INTEGER start = {};
+    if (SetFilePointerEx(copy, start, nullptr, FILE_BEGIN) && SetEndOfFile(copy))
+        return copy;
+    CloseHandle(copy);
+    return INVALID_HANDLE_VALUE;
+}
+
 bool same_as_a_standard_stream(const file_id &id)
 {
     return same_file(id, id_of(GetStdHandle(STD_OUTPUT_HANDLE))) ||
@@ -367,6 +403,8 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
             return false;
         h = create_temporary(target, now.exists ? kept_attributes(now.attributes) : FILE_ATTRIBUTE_NORMAL);
     }
+    if (direct && same_file(now.id, id_of(GetStdHandle(STD_OUTPUT_HANDLE))))
+        h = copy_of_standard_output();
     // Where the directory takes no new file, the file is written in place.
     if (h == INVALID_HANDLE_VALUE && (direct || now.exists)) {
         h = open_or_create_for_writing(path);

@@ -1,0 +1,126 @@
+// Outputs as Windows holds them: an output that is the file cmd has
+// redirected standard output to, which cmd shares for reading only.
+#include <cstdint>
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "record_lines.hpp"
+#include "run_tool.hpp"
+
+namespace {
+
+using kit::testing::run_options;
+using kit::testing::temp_dir;
+using kit::testing::tool_result;
+
+const std::string image = kit::testing::random_bytes(40, 41);
+// Longer than any output: a file that is not cut shows it.
+const std::string earlier_bytes(300, 'E');
+
+std::string lane(const std::string &s, std::size_t first)
+{
+    std::string bytes;
+    for (std::size_t i = first; i < s.size(); i += 2)
+        bytes += s[i];
+    return bytes;
+}
+
+void write_inputs(const temp_dir &dir)
+{
+    std::string up, down;
+    for (std::size_t at = 0; at < image.size(); at += 16) {
+        const std::string line = kit::testing::srec_line(1, static_cast<std::uint32_t>(at), image.substr(at, 16));
+        up += line;
+        down = line + down;
+    }
+    dir.write("UP.MOT", up + "S9030000FC\n");
+    // Falling records are laid out by address: writes at offsets and a
+    // final cut.
+    dir.write("DOWN.MOT", down + "S9030000FC\n");
+    dir.write("IN.BIN", image);
+    dir.write("IN.EVN", lane(image, 0));
+    dir.write("IN.ODD", lane(image, 1));
+}
+
+std::map<std::string, std::string> files_of(const temp_dir &dir)
+{
+    std::map<std::string, std::string> files;
+    for (const std::string &name : dir.names())
+        files[name] = dir.read(name);
+    return files;
+}
+
+struct redirected_case {
+    const char *name;
+    std::string exe;
+    std::vector<std::string> args;
+    std::string stdout_file;  // one of the outputs
+};
+
+void PrintTo(const redirected_case &c, std::ostream *os) { *os << c.name; }
+
+const std::vector<redirected_case> redirected_cases = {
+    {"recflat", RECFLAT_PATH, {"UP.MOT", "OUT.BIN"}, "OUT.BIN"},
+    {"recflat_laid_out_by_address", RECFLAT_PATH, {"DOWN.MOT", "OUT.BIN"}, "OUT.BIN"},
+    {"imgcast", IMGCAST_PATH, {"IN.BIN", "OUT.HEX"}, "OUT.HEX"},
+    {"lanefork_even", LANEFORK_PATH, {"IN.BIN", "OUT.EVN", "OUT.ODD"}, "OUT.EVN"},
+    {"lanefork_odd", LANEFORK_PATH, {"IN.BIN", "OUT.EVN", "OUT.ODD"}, "OUT.ODD"},
+    {"laneknit", LANEKNIT_PATH, {"IN.EVN", "IN.ODD", "OUT.BIN"}, "OUT.BIN"},
+};
+
+// How the parent opened standard output's file.
+struct redirection {
+    const char *name;
+    int flags;
+    bool as_cmd;
+};
+
+const std::vector<redirection> redirections = {
+    {">", O_WRONLY | O_CREAT | O_TRUNC, true},
+    {">>", O_WRONLY | O_CREAT | O_APPEND, true},
+    // A handle that only appends cannot write the output where it goes;
+    // shared, the file is opened again.
+    {"appending only, shared", O_WRONLY | O_CREAT | O_APPEND, false},
+};
+
+class redirected_output : public ::testing::TestWithParam<redirected_case> {};
+
+// "recflat UP.MOT OUT.BIN > OUT.BIN" under cmd, and ">>": the run
+// succeeds, the file holds the output alone, cut to its length, and every
+// text the run writes comes on standard error in the order a run with
+// both streams on one pipe shows them.
+TEST_P(redirected_output, is_written_through_standard_output)
+{
+    const redirected_case &c = GetParam();
+    temp_dir plain_dir;
+    write_inputs(plain_dir);
+    run_options merged;
+    merged.stderr_to_stdout = true;
+    const tool_result plain = plain_dir.run(c.exe, c.args, merged);
+    ASSERT_EQ(plain.status, 0) << plain.out;
+
+    for (const redirection &how : redirections) {
+        SCOPED_TRACE(how.name);
+        temp_dir dir;
+        write_inputs(dir);
+        dir.write(c.stdout_file, earlier_bytes);
+        run_options opts;
+        opts.stdout_file = dir / c.stdout_file;
+        opts.stdout_file_flags = how.flags;
+        opts.stdout_file_as_cmd_opens_it = how.as_cmd;
+        const tool_result r = dir.run(c.exe, c.args, opts);
+        EXPECT_EQ(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, plain.out);
+        EXPECT_EQ(files_of(dir), files_of(plain_dir));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(tools, redirected_output, ::testing::ValuesIn(redirected_cases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+}  // namespace
