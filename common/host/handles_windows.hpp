@@ -31,6 +31,18 @@ inline file_id id_from(const BY_HANDLE_FILE_INFORMATION &info, bool regular)
             regular};
 }
 
+// host::close()'s question before it closes h: false when removing the
+// temporary files has closed this output's handle already (a stream still
+// holds it), so that it is not closed twice; true when the caller closes it
+// now.
+bool output_handle_closing(HANDLE h);
+
+// Called where a write has failed: once Ctrl-C or Ctrl-Break has begun
+// removing the temporary files, the failure may be a handle closed under
+// the run's thread, and the process is ending anyway, so the thread waits
+// for that end instead of reporting a fault of its own.
+void hold_if_breaking();
+
 }  // namespace kit
 
 #endif

@@ -3,7 +3,8 @@
 // serial number and file index.
 #include "host_files.hpp"
 
-
+#include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -178,13 +179,18 @@ struct pending_output {
     std::wstring temporary;  // hidden, beside target
     std::wstring target;     // the name it takes
     DWORD attributes;        // what the target is to have
+    HANDLE handle;           // INVALID_HANDLE_VALUE once closed
 };
 
 // Shared with the console's control handler, which runs on a thread of
 // its own.
 std::vector<pending_output> pending;
+// Handles that removing the temporary files closed while a stream still
+// held them.
+std::vector<HANDLE> closed_for_removal;
 CRITICAL_SECTION pending_lock;
 bool handler_installed = false;
+std::atomic<bool> breaking{false};
 
 class pending_locked {
 public:
@@ -196,10 +202,17 @@ public:
 
 void remove_temporaries()
 {
-    // Opened with FILE_SHARE_DELETE, a file still open goes as the process
-    // closes its handles.
-    for (const pending_output &p : pending)
+    // Closed first: a file deleted while open stays in its directory until
+    // its last handle goes, which under wine can be after the parent has
+    // seen the tool exit.
+    for (pending_output &p : pending) {
+        if (p.handle != INVALID_HANDLE_VALUE) {
+            CloseHandle(p.handle);
+            closed_for_removal.push_back(p.handle);
+            p.handle = INVALID_HANDLE_VALUE;
+        }
         DeleteFileW(p.temporary.c_str());
+    }
 }
 
 // Ctrl-C and Ctrl-Break leave no temporary file; the default handler then
@@ -209,6 +222,8 @@ void remove_temporaries()
 BOOL WINAPI remove_temporaries_on_break(DWORD event)
 {
     if (event == CTRL_C_EVENT || event == CTRL_BREAK_EVENT || event == CTRL_CLOSE_EVENT) {
+        // Before any handle is closed under the run's thread.
+        breaking = true;
         EnterCriticalSection(&pending_lock);
         remove_temporaries();
         pending.clear();
@@ -275,7 +290,7 @@ HANDLE create_temporary(const std::wstring &target, DWORD attributes)
         if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
         if (h != INVALID_HANDLE_VALUE)
-            pending.push_back({std::move(name), target, attributes});
+            pending.push_back({std::move(name), target, attributes, h});
         return h;
     }
     return INVALID_HANDLE_VALUE;
@@ -419,6 +434,30 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         *id = now.exists ? now.id : id_of(h);
     s.attach(reinterpret_cast<host::descriptor>(h), mode, on_fault::end_run);
     return true;
+}
+
+bool output_handle_closing(HANDLE h)
+{
+    if (!handler_installed)
+        return true;
+    pending_locked locked;
+    // The closed ones first: a handle's number may come again for a new
+    // output, which is then still open.
+    const auto closed = std::find(closed_for_removal.begin(), closed_for_removal.end(), h);
+    if (closed != closed_for_removal.end()) {
+        closed_for_removal.erase(closed);
+        return false;
+    }
+    for (pending_output &p : pending)
+        if (p.handle == h)
+            p.handle = INVALID_HANDLE_VALUE;
+    return true;
+}
+
+void hold_if_breaking()
+{
+    while (breaking)
+        Sleep(INFINITE);
 }
 
 namespace host {

@@ -74,6 +74,7 @@ write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, b
         DWORD done = 0;
         if (!WriteFile(h, src, static_cast<DWORD>(piece), &done, nullptr)) {
             DWORD e = GetLastError();
+            hold_if_breaking();
             if (e == ERROR_NO_DATA || e == ERROR_BROKEN_PIPE)
                 return write_outcome::reader_gone;
             return write_outcome::failed;
@@ -99,8 +100,10 @@ bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, 
         at.OffsetHigh = static_cast<DWORD>(offset >> 32);
         DWORD done = 0;
         const auto k = static_cast<DWORD>(std::min(n, max_transfer));
-        if (!WriteFile(handle_of(d), src, k, &done, &at) || done == 0)
+        if (!WriteFile(handle_of(d), src, k, &done, &at) || done == 0) {
+            hold_if_breaking();
             return false;
+        }
         src += done;
         offset += done;
         n -= done;
@@ -112,7 +115,10 @@ bool set_size(descriptor d, std::uint64_t size)
 {
     LARGE_INTEGER end;
     end.QuadPart = static_cast<LONGLONG>(size);
-    return SetFilePointerEx(handle_of(d), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle_of(d));
+    if (SetFilePointerEx(handle_of(d), end, nullptr, FILE_BEGIN) && SetEndOfFile(handle_of(d)))
+        return true;
+    hold_if_breaking();
+    return false;
 }
 
 bool seek_to_start(descriptor d)
@@ -145,6 +151,9 @@ bool close(descriptor d)
     // still writes to it.  It stays open for the process's life.
     HANDLE h = handle_of(d);
     if (standard_uses(h) > 1)
+        return true;
+    // An output's handle may have gone already, with its temporary file.
+    if (!output_handle_closing(h))
         return true;
     return CloseHandle(h) != 0;
 }

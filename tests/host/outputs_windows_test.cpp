@@ -1,5 +1,6 @@
 // Outputs as Windows holds them: an output that is the file cmd has
-// redirected standard output to, which cmd shares for reading only.
+// redirected standard output to, which cmd shares for reading only, and
+// the temporary files of a failed run, which are gone once it has ended.
 #include <cstdint>
 #include <map>
 #include <ostream>
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "host_files.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
 
@@ -122,5 +124,30 @@ TEST_P(redirected_output, is_written_through_standard_output)
 
 INSTANTIATE_TEST_SUITE_P(tools, redirected_output, ::testing::ValuesIn(redirected_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// A failed run removes its temporary files before it ends, also one whose
+// stream is still open: closed first, none stays in the directory, where a
+// file deleted while open would stay until its handle went (under wine,
+// after the tool's exit was seen).  A stream closed afterwards finds its
+// handle gone and reports no fault, which would end this process.
+TEST(removed_outputs, are_gone_from_the_directory_while_their_streams_are_open)
+{
+    temp_dir dir;
+    dir.write("OLD.BIN", "old");
+    kit::stream open_one, closed_one;
+    ASSERT_TRUE(kit::open_output(open_one, dir / "OLD.BIN", kit::stream_mode::binary));
+    ASSERT_TRUE(kit::open_output(closed_one, dir / "NEW.BIN", kit::stream_mode::binary));
+    open_one.write("replacement");
+    open_one.flush();
+    closed_one.write("new");
+    closed_one.close();
+    ASSERT_EQ(dir.names().size(), 3u);
+
+    kit::host::remove_outputs();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OLD.BIN"});
+    EXPECT_EQ(dir.read("OLD.BIN"), "old");
+    open_one.close();
+    EXPECT_EQ(dir.names(), std::vector<std::string>{"OLD.BIN"});
+}
 
 }  // namespace
