@@ -55,7 +55,7 @@ int main(int argc, char **argv)
                   {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
                    kit::text::heading_description, msg::help_description});
 
-    const auto start = static_cast<std::uint32_t>(kit::option_value(argc, argv, option_prefixes, msg::bad_address));
+    const auto start = static_cast<std::uint32_t>(kit::option_value_or_exit(argc, argv, option_prefixes, msg::bad_address));
     const char *input_name = kit::file_argument(argc, argv, 0, option_prefixes);
     if (!input_name)
         kit::exit_with(msg::no_input, 1);

@@ -13,28 +13,20 @@
 
 namespace recflat {
 
-char detect_format(kit::stream &in)
+std::optional<record_format> detect_format(kit::stream &in)
 {
     char line[line_limit + 1];
     // However many lines (comments, a banner) stand before the first record.
     while (in.read_line(line, sizeof line) > 0) {
-        if (kit::is_hex_digit(line[1]) && kit::is_hex_digit(line[2]))
-            return line[0] == 'S' || line[0] == ':' ? line[0] : 0;
+        if (!kit::is_hex_digit(line[1]) || !kit::is_hex_digit(line[2]))
+            continue;
+        if (line[0] == 'S')
+            return record_format::srec;
+        if (line[0] == ':')
+            return record_format::ihex;
+        return std::nullopt;
     }
-    return 0;
-}
-
-// The line as a message quotes it: its CR LF as LF.
-void data_records::end_on_bad_line(record_fault fault, const char *text, std::size_t taken)
-{
-    const bool cr_lf = taken >= 2 && text[taken - 2] == '\r' && text[taken - 1] == '\n';
-    end_on_bad_record(fault, kit::text_line{text, cr_lf ? taken - 1 : taken, cr_lf});
-}
-
-void data_records::rewind()
-{
-    in_.rewind();
-    ihex_ = {};
+    return std::nullopt;
 }
 
 namespace {
@@ -70,10 +62,10 @@ private:
 
 }  // namespace
 
-std::optional<std::uint32_t> first_record_address(data_records &records)
+std::optional<std::uint32_t> first_record_address_or_exit(data_records &records)
 {
     decoded_line first;
-    if (records.next(first))
+    if (records.next_or_exit(first))
         return static_cast<std::uint32_t>(first.address);
     return std::nullopt;
 }
@@ -81,7 +73,7 @@ std::optional<std::uint32_t> first_record_address(data_records &records)
 namespace {
 
 template <record_format format>
-written_image write_image_of(data_records &records, kit::stream &image, std::int64_t start)
+std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::stream &image, std::int64_t start)
 {
     // Positions and ends are full numbers, never wrapped: a record that
     // ends at 2^32 is followed by a lower one only in a file that does not
@@ -116,10 +108,10 @@ written_image write_image_of(data_records &records, kit::stream &image, std::int
     unsigned char *room = image.free_room(free);
     for (;;) {
         unsigned char *into = free >= record_buffer_size ? room : held;
-        if (!records.next_of<format>(decoded, into))
+        if (!records.next_of_or_exit<format>(decoded, into))
             break;
         if (!rises())
-            return {progress.count(), false};
+            return std::nullopt;
         const auto n = static_cast<std::uint32_t>(decoded.count);
         const std::int64_t gap = static_cast<std::int64_t>(at) - write_position;
         if (gap > 0) {
@@ -141,15 +133,16 @@ written_image write_image_of(data_records &records, kit::stream &image, std::int
         }
         advance(n);
     }
-    return {progress.count(), true};
+    return progress.count();
 }
 
 }  // namespace
 
-written_image write_image(data_records &records, kit::stream &image, std::int64_t start)
+std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::stream &image, std::int64_t start)
 {
-    return records.format() == record_format::srec ? write_image_of<record_format::srec>(records, image, start)
-                                                   : write_image_of<record_format::ihex>(records, image, start);
+    records.rewind();
+    return records.format() == record_format::srec ? write_rising_image_of<record_format::srec>(records, image, start)
+                                                   : write_rising_image_of<record_format::ihex>(records, image, start);
 }
 
 namespace {
@@ -159,11 +152,11 @@ struct address_span {
     std::uint64_t highest_end = 0;
 };
 
-address_span span_of(data_records &records)
+address_span span_of_or_exit(data_records &records)
 {
     address_span span;
     decoded_line d;
-    while (records.next(d)) {
+    while (records.next_or_exit(d)) {
         span.lowest = std::min(span.lowest, address_of(d));
         span.highest_end = std::max(span.highest_end, end_of(d));
     }
@@ -213,12 +206,12 @@ void fill_image(kit::stream &image, std::uint64_t size)
 
 }  // namespace
 
-std::uint64_t lay_out_image(data_records &records, kit::stream &image, std::int32_t bias)
+std::uint64_t lay_out_image_or_exit(data_records &records, kit::stream &image, std::int32_t bias)
 {
     if (!kit::host::is_regular_file(image.fd()))
         kit::exit_with(kit::text::write_error, 1);
     records.rewind();
-    const address_span span = span_of(records);
+    const address_span span = span_of_or_exit(records);
     const std::int64_t origin = static_cast<std::int64_t>(span.lowest) - bias;
     const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(span.highest_end) - origin));
     // Every byte first, over what pass 2 wrote before it met the record
@@ -230,7 +223,7 @@ std::uint64_t lay_out_image(data_records &records, kit::stream &image, std::int3
     image_progress progress;
     decoded_line d;
     unsigned char bytes[record_buffer_size];
-    while (records.next(d, bytes)) {
+    while (records.next_or_exit(d, bytes)) {
         const std::int64_t offset = static_cast<std::int64_t>(address_of(d)) - origin;
         const auto n = static_cast<std::size_t>(d.count);
         const std::size_t dropped = offset < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-offset, d.count)) : 0;

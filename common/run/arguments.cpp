@@ -14,7 +14,7 @@ const char *file_argument(int argc, char **argv, int n, std::string_view prefixe
     return nullptr;
 }
 
-std::int32_t option_value(int argc, char **argv, std::string_view prefixes, std::string_view bad_value)
+std::int32_t option_value_or_exit(int argc, char **argv, std::string_view prefixes, std::string_view bad_value)
 {
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];

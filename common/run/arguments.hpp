@@ -29,7 +29,7 @@ const char *file_argument(int argc, char **argv, int n, std::string_view prefixe
 // there is none.  A tool reads only that one; later options are never
 // looked at, even when they hold no number.  A value that cannot be read
 // ends the run with bad_value and status 1.
-std::int32_t option_value(int argc, char **argv, std::string_view prefixes, std::string_view bad_value);
+std::int32_t option_value_or_exit(int argc, char **argv, std::string_view prefixes, std::string_view bad_value);
 
 }  // namespace kit
 

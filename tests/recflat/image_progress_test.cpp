@@ -61,12 +61,11 @@ TEST_P(image_progress, shows_each_multiple_of_4096_that_a_record_passes)
     kit::std_err.attach(kit::testing::open_fd(dir / "ERR", O_WRONLY | O_CREAT | O_TRUNC), kit::stream_mode::text);
     kit::testing::draw_every_display();
 
-    recflat::data_records records(in, 'S');
-    const auto first = recflat::first_record_address(records);
+    recflat::data_records records(in, recflat::record_format::srec);
+    const auto first = recflat::first_record_address_or_exit(records);
     ASSERT_TRUE(first.has_value());
-    records.rewind();
-    if (!recflat::write_image(records, image, std::int64_t{*first} - c.bias).rising)
-        recflat::lay_out_image(records, image, c.bias);
+    if (!recflat::write_rising_image_or_exit(records, image, std::int64_t{*first} - c.bias))
+        recflat::lay_out_image_or_exit(records, image, c.bias);
     in.close();
     image.close();
     kit::std_err.close();

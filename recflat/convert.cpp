@@ -1,0 +1,82 @@
+#include "convert.hpp"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "arguments.hpp"
+#include "file_names.hpp"
+#include "host_files.hpp"
+#include "image_passes.hpp"
+#include "messages.hpp"
+#include "streams.hpp"
+#include "summary.hpp"
+
+namespace recflat {
+namespace {
+
+kit::stream input;
+kit::stream output;
+
+constexpr std::string_view option_prefixes = "/-;";
+
+// The format line goes to standard error where the image itself goes to
+// standard output's file, pipe or device, so that the image stays alone
+// there.
+void report_format(std::optional<record_format> format, std::string_view output_name)
+{
+    const std::string_view text = !format                         ? msg::format_unknown
+                                  : *format == record_format::srec ? msg::format_srec
+                                                                   : msg::format_ihex;
+    kit::stream &console = kit::names_standard_output(output_name) ? kit::std_err : kit::std_out;
+    console.print({text});
+}
+
+}  // namespace
+
+config read_config_or_exit(int argc, char **argv)
+{
+    config c = {
+        .input_name = kit::file_argument(argc, argv, 0, option_prefixes),
+        .output_name = kit::file_argument(argc, argv, 1, option_prefixes),
+        .bias = kit::option_value_or_exit(argc, argv, option_prefixes, msg::bad_bias),
+    };
+    if (!c.input_name)
+        kit::exit_with(msg::no_input_name, 1);
+    return c;
+}
+
+void convert(const config &c)
+{
+    kit::file_id input_id;
+    kit::open_input_or_exit(input, c.input_name, kit::stream_mode::text, &input_id, msg::cannot_open_tail);
+    const std::optional<record_format> format = detect_format(input);
+    input.rewind();
+    report_format(format, c.output_name ? std::string(c.output_name) : kit::derived_name(c.input_name, ".BIN"));
+    const std::string output_name = kit::output_name_or_exit(c.output_name, c.input_name, ".BIN", msg::cannot_open_tail);
+    kit::open_output_or_exit(output, output_name, kit::stream_mode::binary, {input_id}, nullptr,
+                             msg::cannot_open_tail);
+
+    // A file with no mark is read as Intel HEX: the records decide.
+    data_records records(input, format.value_or(record_format::ihex));
+    std::uint64_t size = 0;
+    // Pass 1: where the image starts.
+    if (const std::optional<std::uint32_t> first = first_record_address_or_exit(records)) {
+        // Pass 2: the records appended, as long as they rise.  Passes 3 and
+        // 4, for a file whose records do not: the image laid out by address.
+        const std::optional<std::uint64_t> rising = write_rising_image_or_exit(records, output, std::int64_t{*first} - c.bias);
+        size = rising ? *rising : lay_out_image_or_exit(records, output, c.bias);
+    } else if (!format) {
+        // Not a hex file at all (a C source, a binary given by mistake):
+        // an empty image would pass for a conversion.
+        kit::exit_process(1);
+    }
+
+    input.close();
+    output.close();
+    kit::commit_outputs();
+    kit::print_size_in_full(msg::size_head, size, 4);
+    kit::exit_process(0);
+}
+
+}  // namespace recflat

@@ -1,0 +1,94 @@
+// The records of a hex file, one pass at a time: each line decoded by the
+// file's format where it lies in the input's buffer.
+#ifndef RECFLAT_RECORD_READER_HPP
+#define RECFLAT_RECORD_READER_HPP
+
+#include <cstddef>
+#include <string_view>
+
+#include "hex_record.hpp"
+#include "ihex_decoder.hpp"
+#include "srec_decoder.hpp"
+#include "streams.hpp"
+
+namespace recflat {
+
+// The two formats a file may be in.
+enum class record_format { srec, ihex };
+
+// The data records of one pass over the input, decoded by its format.  A
+// bad record ends the run with its message (the _or_exit reads).
+class data_records {
+public:
+    data_records(kit::stream &in, record_format format) : in_(in), format_(format) {}
+    record_format format() const { return format_; }
+
+    // The next record with data bytes into decoded, its bytes (and the
+    // checksum byte after them) stored at into, record_buffer_size bytes of
+    // room; false at the end of the input.
+    bool next_or_exit(decoded_line &decoded, unsigned char *into)
+    {
+        return format_ == record_format::srec ? next_of_or_exit<record_format::srec>(decoded, into)
+                                              : next_of_or_exit<record_format::ihex>(decoded, into);
+    }
+    bool next_or_exit(decoded_line &decoded) { return next_or_exit(decoded, record_); }
+
+    // next_or_exit() for a caller that knows the format: the loop over every
+    // record of a large file is compiled for each format, so that no record
+    // asks which it is.
+    template <record_format format>
+    bool next_of_or_exit(decoded_line &decoded, unsigned char *into)
+    {
+        for (;;) {
+            // Lines whole in the buffer are decoded there; one that
+            // straddles two fills is put together first.
+            const std::string_view text = in_.buffered_lines();
+            if (text.empty()) {
+                kit::text_line line;
+                if (!in_.next_line(line, line_, sizeof line_))
+                    return false;
+                decode<format>(line.data, line.size, into, decoded);
+                if (decoded.fault != record_fault::none)
+                    end_on_bad_record(decoded.fault, line);
+            } else {
+                const std::size_t taken = decode<format>(text.data(), text.size(), into, decoded);
+                in_.skip(taken);
+                if (decoded.fault != record_fault::none)
+                    end_on_bad_line(decoded.fault, text.data(), taken);
+            }
+            if (decoded.count > 0) {
+                if constexpr (format == record_format::ihex)
+                    note_data_record(ihex_, decoded);
+                return true;
+            }
+        }
+    }
+
+    // Back to the first line for the next pass, Intel HEX base 0 again.
+    void rewind();
+
+private:
+    [[noreturn]] static void end_on_bad_line(record_fault fault, const char *text, std::size_t taken);
+
+    // Decodes the line at the front of text; returns the bytes it takes.
+    template <record_format format>
+    std::size_t decode(const char *text, std::size_t size, unsigned char *into, decoded_line &decoded)
+    {
+        if constexpr (format == record_format::srec)
+            return decode_srec(text, size, into, decoded);
+        else
+            return decode_ihex(text, size, into, ihex_, decoded);
+    }
+
+    kit::stream &in_;
+    record_format format_;
+    ihex_state ihex_;
+    // Where a line that straddles two fills of the input is put together;
+    // every other line is decoded where it lies in the input's buffer.
+    char line_[line_limit + 1];
+    unsigned char record_[record_buffer_size];
+};
+
+}  // namespace recflat
+
+#endif
