@@ -2,7 +2,9 @@
 
 #include <string>
 
+#include "arguments.hpp"
 #include "file_names.hpp"
+#include "streams.hpp"
 #include "wildcard.hpp"
 
 namespace hushrm {
@@ -39,6 +41,22 @@ void delete_listed(const listed_files &listed)
 void delete_matches(std::string_view pattern)
 {
     delete_listed(list_matches(pattern));
+}
+
+config read_config(int argc, char **argv)
+{
+    config c;
+    for (int i = 1; i < argc; ++i)
+        if (!kit::names_no_file(i))
+            c.patterns.push_back(argv[i]);
+    return c;
+}
+
+void delete_all(const config &c)
+{
+    for (std::string_view pattern : c.patterns)
+        delete_matches(pattern);
+    kit::exit_process(0);
 }
 
 }  // namespace hushrm

@@ -45,6 +45,19 @@ void delete_listed(const listed_files &listed);
 // list_matches(), then delete_listed().
 void delete_matches(std::string_view pattern);
 
+// What a run is asked to do, read from its arguments.
+struct config {
+    // The patterns, in command-line order; an argument that names no file
+    // (a character the ANSI code page lacks, on Windows) is not one.
+    std::vector<std::string_view> patterns;
+};
+
+config read_config(int argc, char **argv);
+
+// Deletes what each pattern matches, in order, and ends the process with
+// status 0: a delete that fails is silent.
+[[noreturn]] void delete_all(const config &c);
+
 }  // namespace hushrm
 
 #endif

@@ -1,56 +1,20 @@
 // LANEFORK: splits a file into its even-offset and its odd-offset bytes, one
 // file each, for the two 8-bit memories of a 16-bit bus.
-#include <string>
-
-#include "arguments.hpp"
-#include "host_files.hpp"
-#include "lane_split.hpp"
 #include "messages.hpp"
 #include "opening.hpp"
+#include "sjis_text.hpp"
+#include "split.hpp"
 #include "streams.hpp"
-#include "summary.hpp"
 
 namespace msg = lanefork::msg;
 
-namespace {
-
-kit::stream input;
-kit::stream even_file;
-kit::stream odd_file;
-
-}  // namespace
-
 int main(int argc, char **argv)
 {
-    kit::open_run(argc, argv, {msg::banner, true, 2, &kit::std_err},
+    kit::open_run(argc, argv,
+                  {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
+                   .help_console = &kit::std_err},
                   {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
                    kit::text::heading_description, msg::help_description_1, msg::help_description_2,
                    msg::help_description_3});
-
-    const char *input_name = argv[1];
-    kit::file_id input_id;
-    kit::open_input_or_exit(input, input_name, kit::stream_mode::binary, &input_id);
-    // Both lanes are named after the input, also when the even one is given.
-    const std::string even_name =
-        kit::output_name_or_exit(kit::file_argument(argc, argv, 1), input_name, ".EVN");
-    const std::string odd_name =
-        kit::output_name_or_exit(kit::file_argument(argc, argv, 2), input_name, ".ODD");
-    // Checked by name before either lane is opened: opening the even lane
-    // would already cut the file both names share.
-    if (kit::names_same_file(even_name, odd_name))
-        kit::exit_cannot_open(odd_name);
-    kit::file_id even_id;
-    kit::open_output_or_exit(even_file, even_name, kit::stream_mode::binary, {input_id}, &even_id);
-    kit::open_output_or_exit(odd_file, odd_name, kit::stream_mode::binary, {input_id, even_id});
-
-    const lanefork::lane_counts counts = lanefork::split_lanes(input, even_file, odd_file);
-
-    // A failed flush or close of a lane ends the run here, without a summary.
-    input.close();
-    even_file.close();
-    odd_file.close();
-    kit::commit_outputs();
-    kit::print_size(msg::even_size_head, counts.even, 4);
-    kit::print_size(msg::odd_size_head, counts.odd, 4);
-    kit::exit_process(0);
+    lanefork::split(lanefork::read_config(argc, argv));
 }

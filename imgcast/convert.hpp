@@ -1,0 +1,28 @@
+// A run of imgcast: what it is asked to do, and the conversion itself.
+#ifndef IMGCAST_CONVERT_HPP
+#define IMGCAST_CONVERT_HPP
+
+#include <cstdint>
+
+namespace imgcast {
+
+// What a run is asked to do, read from its arguments.
+struct config {
+    const char *input_name = nullptr;
+    const char *output_name = nullptr;  // nullptr: the records go to standard output
+    std::uint32_t start = 0;            // the address of the image's first byte
+};
+
+// The arguments of a run: the first file name is the image, the second the
+// records' file, the first option the start address.  An address that
+// cannot be read, or no image name, ends the run with its message.
+config read_config_or_exit(int argc, char **argv);
+
+// The whole conversion: the records written, the output given its name,
+// the summary; then the process ends with its status (1 and the message on
+// every fault).
+[[noreturn]] void convert(const config &c);
+
+}  // namespace imgcast
+
+#endif
