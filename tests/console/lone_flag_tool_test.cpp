@@ -53,9 +53,13 @@ TEST_P(help_flag, fails_where_its_texts_cannot_be_written)
     temp_dir dir;
     for (const char *flag : {"--help", "--version"}) {
         SCOPED_TRACE(flag);
-        const tool_result full = dir.run(t.exe, {flag}, kit::testing::stdout_to(kit::testing::full_device()));
-        EXPECT_EQ(full.status, 1);
-        EXPECT_EQ(full.err, crlf("write error\n"));
+        // Windows has no full disk to hand: its stand-in is a pipe whose
+        // reader goes, which is the other half of this test.
+        if (kit::testing::applies_here(kit::testing::on_host::posix)) {
+            const tool_result full = dir.run(t.exe, {flag}, kit::testing::stdout_to(kit::testing::full_device()));
+            EXPECT_EQ(full.status, 1);
+            EXPECT_EQ(full.err, crlf("write error\n"));
+        }
         kit::testing::run_options gone;
         gone.stdout_reader_gone = true;
         const tool_result dropped = dir.run(t.exe, {flag}, gone);
