@@ -17,7 +17,9 @@
 #include "hex_record_writer.hpp"
 #include "ihex_decoder.hpp"
 #include "srec_decoder.hpp"
-#include "streams.hpp"
+#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace {
 
@@ -124,7 +126,7 @@ void read_lines(benchmark::State &state, const char *eol)
     const temp_file file(text);
     char spare[1024];
     for (auto _ : state) {
-        kit::stream in;
+        kit::input in;
         in.attach(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC), kit::stream_mode::text);
         kit::text_line line;
         std::size_t n = 0;
@@ -146,7 +148,7 @@ void format_records(benchmark::State &state)
     const std::vector<unsigned char> image = image_bytes(1 << 20);
     const std::size_t written = image.size() / imgcast::record_bytes * (imgcast::record_length(16) + 1);
     for (auto _ : state) {
-        kit::stream out;
+        kit::output out;
         out.attach(::open("/dev/null", O_WRONLY | O_CLOEXEC), kit::stream_mode::text);
         imgcast::hex_record_writer records(out, 0);
         for (std::size_t at = 0; at < image.size(); at += imgcast::hex_record_writer::chunk_bytes)
@@ -162,7 +164,7 @@ BENCHMARK(format_records);
 int main(int argc, char **argv)
 {
     // The progress displays that the formatter draws go nowhere.
-    kit::std_err.attach(::open("/dev/null", O_WRONLY | O_CLOEXEC), kit::stream_mode::text);
+    kit::std_err.attach(::open("/dev/null", O_WRONLY | O_CLOEXEC));
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "field_reader.hpp"
+#include "option_reader.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

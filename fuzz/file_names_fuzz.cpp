@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "arguments.hpp"
 #include "file_names.hpp"
 #include "fuzz_support.hpp"
 

@@ -1,4 +1,4 @@
-// What the fuzz targets share: input fed to a kit::stream in reads of
+// What the fuzz targets share: input fed to a stream in reads of
 // chosen sizes, files held in memory, and a check that stops the run loudly.
 #ifndef KIT_FUZZ_SUPPORT_HPP
 #define KIT_FUZZ_SUPPORT_HPP

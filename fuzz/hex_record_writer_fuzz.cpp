@@ -18,7 +18,8 @@
 #include "fuzz_support.hpp"
 #include "hex_record_writer.hpp"
 #include "ihex_decoder.hpp"
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace {
 
@@ -98,11 +99,11 @@ void whole_image(FuzzedDataProvider &in)
     for (std::size_t i = 0; i < repeat; ++i)
         image += piece;
 
-    kit::stream input;
+    kit::input input;
     input.attach(memory_file(image), kit::stream_mode::binary);
     const int out_fd = memory_file();
     const int kept = dup(out_fd);
-    kit::stream output;
+    kit::output output;
     output.attach(out_fd, kit::stream_mode::text);
     imgcast::hex_record_writer records(output, start);
     imgcast::write_records(input, records);

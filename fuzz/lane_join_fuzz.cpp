@@ -13,7 +13,8 @@
 
 #include "fuzz_support.hpp"
 #include "lane_join.hpp"
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace {
 
@@ -74,13 +75,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     {
         packet_feed even_feed(even, even_fills);
         packet_feed odd_feed(odd, odd_fills);
-        kit::stream even_in;
-        kit::stream odd_in;
+        kit::input even_in;
+        kit::input odd_in;
         even_in.attach(even_feed.reader(), kit::stream_mode::binary);
         odd_in.attach(odd_feed.reader(), kit::stream_mode::binary);
         const int out_fd = memory_file();
         const int kept = dup(out_fd);
-        kit::stream out;
+        kit::output out;
         out.attach(out_fd, kit::stream_mode::binary);
         pairs = laneknit::join_lanes(even_in, odd_in, out);
         // The longer lane is left unread: closing it lets its writer go.

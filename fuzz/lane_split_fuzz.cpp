@@ -14,7 +14,8 @@
 
 #include "fuzz_support.hpp"
 #include "lane_split.hpp"
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace {
 
@@ -56,8 +57,8 @@ public:
         return l;
     }
 
-    kit::stream even;
-    kit::stream odd;
+    kit::output even;
+    kit::output odd;
 
 private:
     int even_fd_;
@@ -73,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::vector<std::size_t> blocks(in.ConsumeIntegralInRange<std::size_t>(0, 16));
     for (std::size_t &b : blocks)
         b = in.ConsumeBool() ? in.ConsumeIntegralInRange<std::size_t>(0, 9)
-                             : in.ConsumeIntegralInRange<std::size_t>(0, 3 * kit::stream::buffer_size);
+                             : in.ConsumeIntegralInRange<std::size_t>(0, 3 * kit::output::buffer_size);
     const std::string piece = in.ConsumeRemainingBytesAsString();
     std::string input;
     for (std::size_t i = 0; i < repeat; ++i)
@@ -102,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     {
         lane_files out;
-        kit::stream source;
+        kit::input source;
         source.attach(memory_file(input), kit::stream_mode::binary);
         const lanefork::lane_counts counts = lanefork::split_lanes(source, out.even, out.odd);
         source.close();

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "streams.hpp"
+#include "input.hpp"
 
 namespace {
 
@@ -49,9 +49,9 @@ std::size_t pick_size(FuzzedDataProvider &in)
     case 5:
         return in.ConsumeIntegralInRange<std::size_t>(0, 1100);
     case 6:
-        return kit::stream::buffer_size + in.ConsumeIntegralInRange<std::size_t>(0, 8) - 4;
+        return kit::input::buffer_size + in.ConsumeIntegralInRange<std::size_t>(0, 8) - 4;
     default:
-        return in.ConsumeIntegralInRange<std::size_t>(0, 3 * kit::stream::buffer_size);
+        return in.ConsumeIntegralInRange<std::size_t>(0, 3 * kit::input::buffer_size);
     }
 }
 
@@ -102,7 +102,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::size_t at = 0;  // where the model stands in want
 
     std::optional<packet_feed> feed;
-    kit::stream s;
+    kit::input s;
     if (regular_file) {
         s.attach(memory_file(raw), text ? kit::stream_mode::text : kit::stream_mode::binary);
     } else {
@@ -147,6 +147,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case op::next_bytes: {
+            // A text input is read by lines only.
+            if (text)
+                break;
             const std::size_t n = st.n == 0 ? 1 : st.n;
             std::unique_ptr<unsigned char[]> spare(new unsigned char[n]);
             std::size_t got = 99;
@@ -159,10 +162,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case op::available: {
+            if (text)
+                break;
             const unsigned char *p = nullptr;
             const std::size_t got = s.available(p);
             FUZZ_CHECK((got == 0) == (rest() == 0));
-            FUZZ_CHECK(got <= rest() && got <= kit::stream::buffer_size);
+            FUZZ_CHECK(got <= rest() && got <= kit::input::buffer_size);
             if (got > 0) {
                 FUZZ_CHECK(std::memcmp(p, want.data() + at, got) == 0);
                 const std::size_t used = std::min(got, st.n);

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "arguments.hpp"
+#include "host_arguments.hpp"
 #include "file_names.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 #include "wildcard.hpp"
 
 namespace hushrm {
@@ -47,7 +47,7 @@ config read_config(int argc, char **argv)
 {
     config c;
     for (int i = 1; i < argc; ++i)
-        if (!kit::names_no_file(i))
+        if (!kit::names_no_file(argv[i]))
             c.patterns.push_back(argv[i]);
     return c;
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "file_names.hpp"
+#include "ascii.hpp"
 #include "sjis_lead.hpp"
 
 namespace hushrm {
@@ -17,11 +18,6 @@ std::vector<bool> trail_bytes(std::string_view s)
         if (kit::is_sjis_lead(static_cast<unsigned char>(s[i])))
             trail[++i] = true;
     return trail;
-}
-
-constexpr char lower_ascii(char c)
-{
-    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
 class byte_matcher {
@@ -66,7 +62,7 @@ private:
         if (pattern_[p] == name_[n])
             return true;
         return ignore_case_ && !pattern_trail_[p] && !name_trail_[n] &&
-               lower_ascii(pattern_[p]) == lower_ascii(name_[n]);
+               kit::lower_ascii(pattern_[p]) == kit::lower_ascii(name_[n]);
     }
 
     std::string_view pattern_;

@@ -4,17 +4,17 @@
 
 #include "arguments.hpp"
 #include "hex_record_writer.hpp"
-#include "host_files.hpp"
+#include "data_files.hpp"
 #include "messages.hpp"
 #include "number_text.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 #include "summary.hpp"
 
 namespace imgcast {
 namespace {
 
-kit::stream input;
-kit::stream output_file;
+kit::input input;
+kit::output output;
 
 constexpr std::string_view option_prefixes = "/-";
 
@@ -22,18 +22,12 @@ constexpr std::string_view option_prefixes = "/-";
 // records: a full disk must not pass for success, nor may the records go
 // into the input they are made of ("imgcast ROM.BIN >> ROM.BIN" would feed
 // on itself) or nowhere.
-kit::stream &open_records_or_exit(const char *name, const kit::file_id &input_id)
+void open_records_or_exit(const char *name, const kit::file_id &input_id)
 {
-    if (name) {
-        kit::open_output_or_exit(output_file, name, kit::stream_mode::text, {input_id});
-        return output_file;
-    }
-    kit::std_out.exit_on_fault();
-    // Records on the null device that stands in for a closed standard
-    // output would be lost while the run reports success.
-    if (kit::host::started_without(1) || kit::same_file(kit::file_id_of(kit::std_out.fd()), input_id))
-        kit::exit_with(kit::text::write_error, 1);
-    return kit::std_out;
+    if (name)
+        kit::open_output_or_exit(output, name, kit::stream_mode::text, {input_id});
+    else
+        kit::open_standard_output_or_exit(output, kit::stream_mode::text, input_id);
 }
 
 void print_summary(std::uint32_t start, std::uint32_t count)
@@ -61,11 +55,11 @@ void convert(const config &c)
 {
     kit::file_id input_id;
     kit::open_input_or_exit(input, c.input_name, kit::stream_mode::binary, &input_id);
-    kit::stream &out = open_records_or_exit(c.output_name, input_id);
-    hex_record_writer records(out, c.start);
+    open_records_or_exit(c.output_name, input_id);
+    hex_record_writer records(output, c.start);
     write_records(input, records);
     input.close();
-    out.close();
+    output.close();
     kit::commit_outputs();
     print_summary(c.start, records.bytes_taken());
     kit::exit_process(0);

@@ -66,43 +66,10 @@ char *format_linear_address_record(std::uint32_t address, char *line)
     return format_record(linear_address_record, 0, upper, 2, false, line);
 }
 
-// The bytes from address_ on that may be formatted straight into the
-// stream's buffer as whole records: those up to the next 64 KiB boundary;
-// none where the next record needs an address record first, or where each
-// line goes out as a print() call of its own (a terminal).
-std::size_t hex_record_writer::bytes_in_place() const
-{
-    if (out_.flushes_each_print() || address_ >> 16 != upper_bits_)
-        return 0;
-    return 0x10000 - (address_ & 0xFFFF);
-}
-
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
     kit::show_progress(static_cast<std::int32_t>(taken_));
-    // As print() would: the hook first, once for the chunk.
-    out_.draw_held_back();
-    const bool cr_lf = out_.is_text();
-    const std::size_t full_line = record_length(record_bytes) + (cr_lf ? 1 : 0);
-    std::size_t used = 0;
-    while (used < n) {
-        std::size_t room = 0;
-        char *start = reinterpret_cast<char *>(out_.free_room(room));
-        char *p = start;
-        // Whole records where they are to go out, while they fit.
-        const std::size_t in_place_end = used + std::min(n - used, bytes_in_place());
-        while (in_place_end - used >= record_bytes && static_cast<std::size_t>(p - start) + full_line <= room) {
-            p = format_record(data_record, address_, data + used, record_bytes, cr_lf, p);
-            address_ += record_bytes;
-            used += record_bytes;
-        }
-        out_.commit(static_cast<std::size_t>(p - start));
-        if (used == n)
-            break;
-        // The short last block, the one that meets the buffer's end, the
-        // one at a 64 KiB boundary and every one on a terminal: through
-        // write(), which writes the buffer out where a line's bytes meet
-        // its end (between a line and its CR LF, it may be).
+    for (std::size_t used = 0; used < n;) {
         const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
         write_block(data + used, count);
         used += static_cast<std::size_t>(count);
@@ -124,33 +91,40 @@ void hex_record_writer::write_block(const unsigned char *block, int count)
 
 void hex_record_writer::write_record(const unsigned char *bytes, int count)
 {
-    char line[record_length(record_bytes)];
     if (address_ >> 16 != upper_bits_) {
         upper_bits_ = address_ >> 16;
-        write_line(line, format_linear_address_record(address_, line));
+        const unsigned char upper[2] = {static_cast<unsigned char>(address_ >> 24),
+                                        static_cast<unsigned char>(address_ >> 16)};
+        write_line(linear_address_record, 0, upper, 2);
     }
-    write_line(line, format_data_record(bytes, count, address_, line));
+    write_line(data_record, address_, bytes, count);
     // Unsigned, so that passing 0xFFFFFFFF wraps as 32-bit arithmetic does.
     address_ += static_cast<std::uint32_t>(count);
 }
 
-void hex_record_writer::write_line(const char *line, const char *end)
+// Each line is formatted where it is to go out, its CR LF included.
+void hex_record_writer::write_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count)
 {
-    const std::string_view text(line, static_cast<std::size_t>(end - line));
-    // On a terminal each line is a print() call of its own, shown as it
-    // comes; the lines are data, ASCII on any console.
-    if (out_.flushes_each_print())
-        out_.print({kit::verbatim(text)});
-    else
-        out_.write(text);
+    if (line_by_line_)
+        kit::settle_progress();
+    char *line = reinterpret_cast<char *>(out_.room_for(record_length(count) + (cr_lf_ ? 1 : 0)));
+    const char *end = format_record(type, address_field, bytes, count, cr_lf_, line);
+    out_.commit(static_cast<std::size_t>(end - line));
+    // On a terminal each line is shown as it comes.
+    if (line_by_line_)
+        out_.flush();
 }
 
 void hex_record_writer::write_end()
 {
-    out_.print({kit::verbatim(end_record)});
+    if (line_by_line_)
+        kit::settle_progress();
+    out_.write(end_record);
+    if (line_by_line_)
+        out_.flush();
 }
 
-void write_records(kit::stream &in, hex_record_writer &records)
+void write_records(kit::input &in, hex_record_writer &records)
 {
     unsigned char spare[hex_record_writer::chunk_bytes];
     std::size_t n = 0;

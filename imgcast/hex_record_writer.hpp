@@ -10,7 +10,8 @@
 #include <cstdint>
 #include <string_view>
 
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace imgcast {
 
@@ -51,7 +52,11 @@ class hex_record_writer {
 public:
     static constexpr std::size_t chunk_bytes = 16 * record_bytes;
 
-    hex_record_writer(kit::stream &out, std::uint32_t start) : out_(out), address_(start) {}
+    // out is open: whether it is text and shown line by line is read here.
+    hex_record_writer(kit::output &out, std::uint32_t start)
+        : out_(out), address_(start), cr_lf_(out.is_text()), line_by_line_(out.line_by_line())
+    {
+    }
 
     // The records of up to chunk_bytes bytes; every chunk but the last is
     // full, so the counter shows before every 256 bytes: 0000, 0100, ...
@@ -62,20 +67,21 @@ public:
     std::uint32_t bytes_taken() const { return taken_; }
 
 private:
-    std::size_t bytes_in_place() const;
     void write_block(const unsigned char *block, int count);
     void write_record(const unsigned char *bytes, int count);
-    void write_line(const char *line, const char *end);
+    void write_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count);
 
-    kit::stream &out_;
+    kit::output &out_;
     std::uint32_t address_;
     // Of the last data record written; a reader starts from 0.
     std::uint32_t upper_bits_ = 0;
     std::uint32_t taken_ = 0;
+    bool cr_lf_;         // a text stream: each line ends in CR LF as it is formatted
+    bool line_by_line_;  // a terminal: each line is written out as it comes
 };
 
 // All of in as records, then the end record.
-void write_records(kit::stream &in, hex_record_writer &records);
+void write_records(kit::input &in, hex_record_writer &records);
 
 }  // namespace imgcast
 

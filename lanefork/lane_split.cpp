@@ -10,7 +10,9 @@ namespace {
 
 // Data moves in chunks that begin where a display is due, so that each
 // display is drawn just before the bytes it stands for.
-constexpr std::uint64_t passes_per_display = kit::lane_passes_per_display;
+// The counter shows before every 256th pass, a pass moving one byte of
+// each lane.
+constexpr std::uint64_t passes_per_display = 256;
 constexpr std::uint64_t chunk_bytes = 2 * passes_per_display;
 
 void show_pass(std::uint64_t pass)
@@ -39,12 +41,8 @@ void lane_splitter::take(const unsigned char *data, std::size_t n)
     }
     std::size_t pairs = (n - used) / 2;
     while (pairs > 0) {
-        std::size_t even_room = 0;
-        std::size_t odd_room = 0;
-        unsigned char *even_dst = even_.free_room(even_room, 1);
-        unsigned char *odd_dst = odd_.free_room(odd_room, 1);
-        std::size_t k = std::min({pairs, even_room, odd_room});
-        deinterleave(data + used, k, even_dst, odd_dst);
+        const std::size_t k = std::min(pairs, kit::output::most_contiguous);
+        deinterleave(data + used, k, even_.room_for(k), odd_.room_for(k));
         even_.commit(k);
         odd_.commit(k);
         used += 2 * k;
@@ -55,7 +53,7 @@ void lane_splitter::take(const unsigned char *data, std::size_t n)
     taken_ += n;
 }
 
-lane_counts split_lanes(kit::stream &in, kit::stream &even, kit::stream &odd)
+lane_counts split_lanes(kit::input &in, kit::output &even, kit::output &odd)
 {
     lane_splitter lanes(even, odd);
     const unsigned char *data = nullptr;

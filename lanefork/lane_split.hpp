@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace lanefork {
 
@@ -17,7 +18,7 @@ void deinterleave(const unsigned char *src, std::size_t pairs, unsigned char *ev
 // any size, odd ones included, may follow each other.
 class lane_splitter {
 public:
-    lane_splitter(kit::stream &even, kit::stream &odd) : even_(even), odd_(odd) {}
+    lane_splitter(kit::output &even, kit::output &odd) : even_(even), odd_(odd) {}
 
     void take(const unsigned char *data, std::size_t n);
 
@@ -26,8 +27,8 @@ public:
     std::uint64_t odd_count() const { return taken_ / 2; }
 
 private:
-    kit::stream &even_;
-    kit::stream &odd_;
+    kit::output &even_;
+    kit::output &odd_;
     std::uint64_t taken_ = 0;
 };
 
@@ -39,7 +40,7 @@ struct lane_counts {
 
 // Copies the whole input into the two lanes with the progress counter
 // before every 256th pass, the pass that meets the end included.
-lane_counts split_lanes(kit::stream &in, kit::stream &even, kit::stream &odd);
+lane_counts split_lanes(kit::input &in, kit::output &even, kit::output &odd);
 
 }  // namespace lanefork
 

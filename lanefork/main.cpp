@@ -4,7 +4,7 @@
 #include "opening.hpp"
 #include "sjis_text.hpp"
 #include "split.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 namespace msg = lanefork::msg;
 

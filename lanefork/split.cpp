@@ -3,18 +3,18 @@
 #include <string>
 
 #include "arguments.hpp"
-#include "host_files.hpp"
+#include "data_files.hpp"
 #include "lane_split.hpp"
 #include "messages.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 #include "summary.hpp"
 
 namespace lanefork {
 namespace {
 
-kit::stream input;
-kit::stream even_file;
-kit::stream odd_file;
+kit::input input;
+kit::output even_file;
+kit::output odd_file;
 
 }  // namespace
 

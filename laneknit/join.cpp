@@ -4,18 +4,18 @@
 #include <string>
 
 #include "arguments.hpp"
-#include "host_files.hpp"
+#include "data_files.hpp"
 #include "lane_join.hpp"
 #include "messages.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 #include "summary.hpp"
 
 namespace laneknit {
 namespace {
 
-kit::stream even_file;
-kit::stream odd_file;
-kit::stream output;
+kit::input even_file;
+kit::input odd_file;
+kit::output output;
 
 }  // namespace
 

@@ -9,16 +9,16 @@ namespace {
 
 // Pairs move in chunks that begin where a display is due, so that each
 // display is drawn just before the bytes it stands for.
-constexpr std::uint64_t passes_per_display = kit::lane_passes_per_display;
+// The counter shows before every 256th pass, a pass moving one byte of
+// each lane.
+constexpr std::uint64_t passes_per_display = 256;
 
 void write_pairs(const unsigned char *even, const unsigned char *odd, std::size_t pairs,
-                 kit::stream &out)
+                 kit::output &out)
 {
     while (pairs > 0) {
-        std::size_t room = 0;
-        unsigned char *dst = out.free_room(room, 2);
-        std::size_t k = std::min(pairs, room / 2);
-        interleave(even, odd, k, dst);
+        const std::size_t k = std::min(pairs, kit::output::most_contiguous / 2);
+        interleave(even, odd, k, out.room_for(2 * k));
         out.commit(2 * k);
         even += k;
         odd += k;
@@ -37,7 +37,7 @@ void interleave(const unsigned char *even, const unsigned char *odd, std::size_t
     }
 }
 
-std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out)
+std::uint32_t join_lanes(kit::input &even, kit::input &odd, kit::output &out)
 {
     std::uint64_t pairs = 0;
     for (;;) {

@@ -5,7 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace laneknit {
 
@@ -17,7 +18,7 @@ void interleave(const unsigned char *even, const unsigned char *odd, std::size_t
 // with the progress counter before every 256th pass, the pass that meets
 // an end included.  Nothing past that byte of the longer lane is asked for.
 // Returns the pairs, 32-bit and wrapping as the summary prints them.
-std::uint32_t join_lanes(kit::stream &even, kit::stream &odd, kit::stream &out);
+std::uint32_t join_lanes(kit::input &even, kit::input &odd, kit::output &out);
 
 }  // namespace laneknit
 

@@ -4,7 +4,7 @@
 #include "messages.hpp"
 #include "opening.hpp"
 #include "sjis_text.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 namespace msg = laneknit::msg;
 

@@ -6,17 +6,17 @@
 
 #include "arguments.hpp"
 #include "file_names.hpp"
-#include "host_files.hpp"
+#include "data_files.hpp"
 #include "image_passes.hpp"
 #include "messages.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 #include "summary.hpp"
 
 namespace recflat {
 namespace {
 
-kit::stream input;
-kit::stream output;
+kit::input input;
+kit::output output;
 
 constexpr std::string_view option_prefixes = "/-;";
 
@@ -28,7 +28,7 @@ void report_format(std::optional<record_format> format, std::string_view output_
     const std::string_view text = !format                         ? msg::format_unknown
                                   : *format == record_format::srec ? msg::format_srec
                                                                    : msg::format_ihex;
-    kit::stream &console = kit::names_standard_output(output_name) ? kit::std_err : kit::std_out;
+    kit::console &console = kit::names_standard_output(output_name) ? kit::std_err : kit::std_out;
     console.print({text});
 }
 

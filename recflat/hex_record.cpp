@@ -7,7 +7,7 @@
 #include "hex_digits.hpp"
 
 #include "messages.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 namespace recflat {
 

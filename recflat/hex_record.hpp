@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "streams.hpp"
+#include "input.hpp"
 
 namespace recflat {
 

@@ -6,6 +6,7 @@
 
 #include "hex_digits.hpp"
 #include "host_io.hpp"
+#include "process.hpp"
 #include "sjis_text.hpp"
 
 #include "progress.hpp"
@@ -13,7 +14,7 @@
 
 namespace recflat {
 
-std::optional<record_format> detect_format(kit::stream &in)
+std::optional<record_format> detect_format(kit::input &in)
 {
     char line[line_limit + 1];
     // However many lines (comments, a banner) stand before the first record.
@@ -73,7 +74,7 @@ std::optional<std::uint32_t> first_record_address_or_exit(data_records &records)
 namespace {
 
 template <record_format format>
-std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::stream &image, std::int64_t start)
+std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::output &image, std::int64_t start)
 {
     // Positions and ends are full numbers, never wrapped: a record that
     // ends at 2^32 is followed by a lower one only in a file that does not
@@ -98,16 +99,9 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::s
         return at >= previous_end;
     };
     // Each record is decoded straight into the image's buffer and taken
-    // into it only once its checksum has passed.  Where the buffer has too
-    // little room left, the record goes through held and write(), so that
-    // the buffer is written out exactly when the record's bytes meet its end.
-    // Only this loop writes to the image, so room and free follow it from
-    // one record to the next.
-    unsigned char held[record_buffer_size];
-    std::size_t free = 0;
-    unsigned char *room = image.free_room(free);
+    // into it only once its checksum has passed.
     for (;;) {
-        unsigned char *into = free >= record_buffer_size ? room : held;
+        unsigned char *into = image.room_for(record_buffer_size);
         if (!records.next_of_or_exit<format>(decoded, into))
             break;
         if (!rises())
@@ -115,21 +109,11 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::s
         const auto n = static_cast<std::uint32_t>(decoded.count);
         const std::int64_t gap = static_cast<std::int64_t>(at) - write_position;
         if (gap > 0) {
-            // The fill goes first and may write the buffer out.
-            if (into != held)
-                std::memcpy(held, into, n);
-            image.fill(0xFF, static_cast<std::uint64_t>(gap));
+            image.commit_after_fill(0xFF, static_cast<std::uint64_t>(gap), n);
             progress.skip(static_cast<std::uint64_t>(gap));
             write_position = static_cast<std::int64_t>(at);
-            image.write(held, n);
-            room = image.free_room(free);
-        } else if (into == room) {
-            image.commit(n);
-            room += n;
-            free -= n;
         } else {
-            image.write(held, n);
-            room = image.free_room(free);
+            image.commit(n);
         }
         advance(n);
     }
@@ -138,7 +122,7 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::s
 
 }  // namespace
 
-std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::stream &image, std::int64_t start)
+std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::output &image, std::int64_t start)
 {
     records.rewind();
     return records.format() == record_format::srec ? write_rising_image_of<record_format::srec>(records, image, start)
@@ -166,7 +150,7 @@ address_span span_of_or_exit(data_records &records)
 // Runs of records that follow each other go out as one write.
 class placed_bytes {
 public:
-    explicit placed_bytes(kit::stream &image) : image_(image) {}
+    explicit placed_bytes(kit::output &image) : image_(image) {}
 
     void place(std::uint64_t offset, const unsigned char *bytes, std::size_t n)
     {
@@ -186,13 +170,13 @@ public:
     }
 
 private:
-    kit::stream &image_;
+    kit::output &image_;
     std::uint64_t at_ = 0;
     std::size_t n_ = 0;
     unsigned char run_[64 * 1024];
 };
 
-void fill_image(kit::stream &image, std::uint64_t size)
+void fill_image(kit::output &image, std::uint64_t size)
 {
     static const auto ones = [] {
         std::array<unsigned char, 64 * 1024> b;
@@ -206,7 +190,7 @@ void fill_image(kit::stream &image, std::uint64_t size)
 
 }  // namespace
 
-std::uint64_t lay_out_image_or_exit(data_records &records, kit::stream &image, std::int32_t bias)
+std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias)
 {
     if (!kit::host::is_regular_file(image.fd()))
         kit::exit_with(kit::text::write_error, 1);

@@ -10,14 +10,15 @@
 #include <string_view>
 
 #include "record_reader.hpp"
-#include "streams.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace recflat {
 
 // The format of the first line whose second and third characters are hex
 // digits: S-records for an "S", Intel HEX for a ":", none for any other mark
 // or no such line.  Leaves the input where it stopped.
-std::optional<record_format> detect_format(kit::stream &in);
+std::optional<record_format> detect_format(kit::input &in);
 
 // Pass 1: the address of the first data record, if there is one.
 std::optional<std::uint32_t> first_record_address_or_exit(data_records &records);
@@ -28,7 +29,7 @@ std::optional<std::uint32_t> first_record_address_or_exit(data_records &records)
 // a negative bias leaves it, goes on where the image ends.  Its size; none
 // where a record started below the end of the one before it: the records
 // do not rise, and the image is to be laid out by address.
-std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::stream &image, std::int64_t start);
+std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::output &image, std::int64_t start);
 
 // The image of records that do not rise, on a regular file: from the
 // lowest data address less the bias to the highest record end, each record
@@ -36,7 +37,7 @@ std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, k
 // file where records overlap.  Bytes before the image's start (a negative
 // bias) are dropped.  Reads the input twice more; returns the size.  Any
 // other output ends the run with "write error": it cannot be laid out.
-std::uint64_t lay_out_image_or_exit(data_records &records, kit::stream &image, std::int32_t bias);
+std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias);
 
 }  // namespace recflat
 

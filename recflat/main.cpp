@@ -2,7 +2,7 @@
 #include "convert.hpp"
 #include "messages.hpp"
 #include "opening.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 int main(int argc, char **argv)
 {

@@ -9,7 +9,7 @@
 #include "hex_record.hpp"
 #include "ihex_decoder.hpp"
 #include "srec_decoder.hpp"
-#include "streams.hpp"
+#include "input.hpp"
 
 namespace recflat {
 
@@ -20,7 +20,7 @@ enum class record_format { srec, ihex };
 // bad record ends the run with its message (the _or_exit reads).
 class data_records {
 public:
-    data_records(kit::stream &in, record_format format) : in_(in), format_(format) {}
+    data_records(kit::input &in, record_format format) : in_(in), format_(format) {}
     record_format format() const { return format_; }
 
     // The next record with data bytes into decoded, its bytes (and the
@@ -80,7 +80,7 @@ private:
             return decode_ihex(text, size, into, ihex_, decoded);
     }
 
-    kit::stream &in_;
+    kit::input &in_;
     record_format format_;
     ihex_state ihex_;
     // Where a line that straddles two fills of the input is put together;

@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "file_names.hpp"
+#include "host_paths.hpp"
 #include "file_id_posix.hpp"
 
 namespace kit {

@@ -7,20 +7,19 @@
 // Read-only is the owner write bit on POSIX (tested before the open, so
 // that it holds for root too and a FIFO is not waited on) and the read-only
 // attribute on Windows.  Files are opened in binary on every host: the
-// stream layer keeps the text mode itself.
+// stream layer keeps the text mode itself.  Names are taken as typed
+// (host_paths.hpp says how the host reads them).
 //
-// The opening itself is in host_files_posix.cpp and host_files_windows.cpp;
-// the rest, the same on every host, in host_files.cpp.
+// One header, one implementation file per host: host_files_posix.cpp and
+// host_files_windows.cpp.
 #ifndef KIT_HOST_FILES_HPP
 #define KIT_HOST_FILES_HPP
 
 #include <cstdint>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
-#include "sjis_text.hpp"
-#include "streams.hpp"
+#include "host_io.hpp"
 
 namespace kit {
 
@@ -34,63 +33,57 @@ struct file_id {
 };
 
 // Both regular and the same file.
-bool same_file(const file_id &a, const file_id &b);
+inline bool same_file(const file_id &a, const file_id &b)
+{
+    return a.regular && b.regular && a.volume == b.volume && a.index == b.index;
+}
 
 // The file an open descriptor is on (a standard stream, say).
 file_id file_id_of(host::descriptor fd);
 
-// Opens the typed name for reading; the stream ends the process on a read
-// error.  False when the file cannot be opened.
-bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id = nullptr);
+namespace host {
 
-// Opens the typed name for writing; the stream ends the process on a write
-// error.  False when the file cannot be opened or is the same regular file
-// as one of inputs; nothing is touched then.  A regular file, or a name
-// that does not exist yet, is written under a hidden temporary name in the
-// same directory and takes its own name only at commit_outputs(): a failed
-// run leaves no half-written file, and keeps the one it would have
-// replaced.  A symbolic link stays and its target is replaced; the replaced
-// file's permission bits (its attributes on Windows) are kept.  A new name
-// too long for its directory fails here.  Devices, FIFOs and a file that a
-// standard stream is on are written directly, and so is an existing file
-// in a directory that takes no new one.
-bool open_output(stream &s, std::string_view typed, stream_mode mode,
-                 std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
+// The typed name opened for reading, or no_descriptor when it cannot be.
+descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
+
+// The typed name opened for writing, or no_descriptor when it cannot be or
+// is the same regular file as one of inputs; nothing is touched then.  A
+// regular file, or a name that does not exist yet, is written under a
+// hidden temporary name in the same directory and takes its own name only
+// at rename_outputs(): a failed run leaves no half-written file, and keeps
+// the one it would have replaced.  A symbolic link stays and its target is
+// replaced; the replaced file's permission bits (its attributes on
+// Windows) are kept.  A new name too long for its directory fails here.
+// Devices, FIFOs and a file that a standard stream is on are written
+// directly, and so is an existing file in a directory that takes no new
+// one.
+descriptor open_for_writing(std::string_view typed, std::initializer_list<file_id> inputs = {},
+                            file_id *id = nullptr);
+
+// Every output written under a temporary name takes its own name,
+// replacing the file of that name in one step, in the order they were
+// opened; false when one cannot take it.  The first rename is the point of
+// no return: from it on the signals that stop a run wait until the process
+// has exited.
+bool rename_outputs();
+// Removes every temporary file not yet renamed.  The process does so on
+// every way out but a finished run, and on the signals that stop it from
+// outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT; Ctrl-C and Ctrl-Break on
+// Windows), which then end it as they would have.
+void remove_outputs();
+
+}  // namespace host
 
 // True when the typed name is the regular file, the pipe or the device
 // (a terminal, the null device) that standard output is on (/dev/stdout,
 // or the file of "> ROM.BIN").
 bool names_standard_output(std::string_view typed);
 
-// Every output opened takes its own name, once every stream on it is
-// closed: a run's last step before its summary.  A name that cannot be
-// taken ends the run with "write error", status 1.
-void commit_outputs();
-
 // True when two typed names name one regular file: the same file where
 // both exist, or the same name in the same directory where neither does
 // yet (the same but for the case of its letters, on Windows).  Devices are
 // never the same file.
 bool names_same_file(std::string_view a, std::string_view b);
-
-// Ends the run with the name, then tail, and status 1.  The tail of
-// imgcast, lanefork and laneknit, " がｵｰﾌﾟﾝできない\n", is the default;
-// recflat has a text of its own.
-[[noreturn]] void exit_cannot_open(std::string_view typed, std::string_view tail = text::cannot_open_tail);
-
-// open_input(), or the run ends with exit_cannot_open().
-void open_input_or_exit(stream &s, std::string_view typed, stream_mode mode, file_id *id,
-                        std::string_view tail = text::cannot_open_tail);
-
-// The name an output goes by: the one given, else the input's derived name,
-// which ends the run with exit_cannot_open() when its base is empty.
-std::string output_name_or_exit(const char *given, std::string_view input, std::string_view ext,
-                                std::string_view tail = text::cannot_open_tail);
-
-// open_output(), or the run ends with exit_cannot_open().
-void open_output_or_exit(stream &s, std::string_view name, stream_mode mode,
-                         std::initializer_list<file_id> inputs, file_id *id = nullptr,
-                         std::string_view tail = text::cannot_open_tail);
 
 }  // namespace kit
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "file_id_posix.hpp"
-#include "file_names.hpp"
+#include "host_paths.hpp"
 
 namespace kit {
 namespace {
@@ -82,21 +82,20 @@ bool names_standard_output(std::string_view typed)
            named.st_ino == out.st_ino;
 }
 
-bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
+host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
 {
     std::string path = host_path(typed);
     int fd = open_retrying(path.c_str(), O_RDONLY);
     if (fd < 0)
-        return false;
+        return no_descriptor;
     struct stat st;
     if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
         ::close(fd);
-        return false;
+        return no_descriptor;
     }
     if (id)
         *id = id_of(st);
-    s.attach(fd, mode, on_fault::end_run);
-    return true;
+    return fd;
 }
 
 namespace {
@@ -275,8 +274,8 @@ bool same_as_a_standard_stream(const struct stat &st)
 
 }  // namespace
 
-bool open_output(stream &s, std::string_view typed, stream_mode mode,
-                 std::initializer_list<file_id> inputs, file_id *id)
+host::descriptor host::open_for_writing(std::string_view typed, std::initializer_list<file_id> inputs,
+                                        file_id *id)
 {
     std::string path = host_path(typed);
     struct stat st;
@@ -292,13 +291,13 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
     }
     if (exists) {
         if (S_ISDIR(st.st_mode) || is_read_only(st))
-            return false;
+            return no_descriptor;
         for (const file_id &in : inputs)
             if (same_file(in, id_of(st)))
-                return false;
+                return no_descriptor;
     }
     if (!exists && !name_fits(path))
-        return false;
+        return no_descriptor;
     int fd = -1;
     // A device or FIFO is written as it is, and so is a file that a
     // standard stream is on: replacing it would leave that stream on the
@@ -310,13 +309,12 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
     if (fd < 0 && exists)
         fd = open_retrying(path.c_str(), S_ISREG(st.st_mode) ? O_WRONLY | O_TRUNC : O_WRONLY);
     if (fd < 0)
-        return false;
+        return no_descriptor;
     if (id) {
         struct stat opened;
         *id = exists ? id_of(st) : fstat(fd, &opened) == 0 ? id_of(opened) : file_id{};
     }
-    s.attach(fd, mode, on_fault::end_run);
-    return true;
+    return fd;
 }
 
 namespace host {

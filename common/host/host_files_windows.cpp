@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "file_names.hpp"
 #include "handles_windows.hpp"
+#include "host_paths.hpp"
 #include "host_names_windows.hpp"
 
 #include <winternl.h>
@@ -154,21 +154,20 @@ bool names_standard_output(std::string_view typed)
     return same_file(named, id_of(GetStdHandle(STD_OUTPUT_HANDLE)));
 }
 
-bool open_input(stream &s, std::string_view typed, stream_mode mode, file_id *id)
+host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
 {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
     HANDLE h = CreateFileW(wide_name(typed).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE)
-        return false;
+        return no_descriptor;
     if (has_attribute(h, FILE_ATTRIBUTE_DIRECTORY)) {
         CloseHandle(h);
-        return false;
+        return no_descriptor;
     }
     if (id)
         *id = id_of(h);
-    s.attach(reinterpret_cast<host::descriptor>(h), mode, on_fault::end_run);
-    return true;
+    return reinterpret_cast<descriptor>(h);
 }
 
 namespace {
@@ -396,17 +395,17 @@ DWORD kept_attributes(DWORD attributes)
 
 }  // namespace
 
-bool open_output(stream &s, std::string_view typed, stream_mode mode,
-                 std::initializer_list<file_id> inputs, file_id *id)
+host::descriptor host::open_for_writing(std::string_view typed, std::initializer_list<file_id> inputs,
+                                        file_id *id)
 {
     const std::wstring path = wide_name(typed);
     const bool device = names_a_device(typed);
     const standing_file now = device ? standing_file{} : look_at(typed, path);
     if (now.exists && (now.attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0)
-        return false;
+        return no_descriptor;
     for (const file_id &in : inputs)
         if (same_file(in, now.id))
-            return false;
+            return no_descriptor;
     HANDLE h = INVALID_HANDLE_VALUE;
     // A device, pipe or console is written as it is, and so is a file that
     // a standard stream is on.
@@ -415,7 +414,7 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         // A symbolic link stays: the file it ends at is the one replaced.
         const std::wstring &target = now.final_path.empty() ? path : now.final_path;
         if (!now.exists && !name_fits(target))
-            return false;
+            return no_descriptor;
         h = create_temporary(target, now.exists ? kept_attributes(now.attributes) : FILE_ATTRIBUTE_NORMAL);
     }
     if (direct && same_file(now.id, id_of(GetStdHandle(STD_OUTPUT_HANDLE))))
@@ -429,11 +428,10 @@ bool open_output(stream &s, std::string_view typed, stream_mode mode,
         }
     }
     if (h == INVALID_HANDLE_VALUE)
-        return false;
+        return no_descriptor;
     if (id)
         *id = now.exists ? now.id : id_of(h);
-    s.attach(reinterpret_cast<host::descriptor>(h), mode, on_fault::end_run);
-    return true;
+    return reinterpret_cast<descriptor>(h);
 }
 
 bool output_handle_closing(HANDLE h)

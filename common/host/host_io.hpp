@@ -76,16 +76,6 @@ bool started_without(int which);
 descriptor standard_descriptor(int which);
 bool is_standard(descriptor d);
 
-// Outputs written under a temporary name (see open_output() in
-// host_files.hpp).  rename_outputs() gives each its own name, replacing the
-// file of that name in one step, in the order they were opened; false when
-// one cannot take it.  remove_outputs() removes every one not yet renamed;
-// the process does so on every way out but a finished run, and on the
-// signals that stop it from outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT;
-// Ctrl-C and Ctrl-Break on Windows), which then end it as they would have.
-bool rename_outputs();
-void remove_outputs();
-
 // Ends the process with status at once; the streams are written out first
 // by the caller.
 [[noreturn]] void end_process(int status);

@@ -2,9 +2,10 @@
 
 #include <cstring>
 
+#include "console.hpp"
 #include "host_io.hpp"
 #include "number_text.hpp"
-#include "streams.hpp"
+#include "progress_testing.hpp"
 
 namespace kit {
 namespace {

@@ -13,18 +13,10 @@
 
 namespace kit {
 
-// LANEFORK and LANEKNIT show the counter before every 256th pass, a pass
-// moving one pair of bytes.
-inline constexpr std::uint64_t lane_passes_per_display = 256;
-
 void show_progress(std::int32_t count);
 // Draws a held-back display now, if there is one.
 void settle_progress();
 
-// For tests: drawn on standard error wherever it goes, throttled as on a
-// terminal, with a clock of the test's own (milliseconds).  Passing nullptr
-// restores the normal choice.
-void set_progress_clock_for_test(std::int64_t (*now_ms)());
 
 }  // namespace kit
 

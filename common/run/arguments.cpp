@@ -1,10 +1,17 @@
 #include "arguments.hpp"
 
-#include "field_reader.hpp"
-#include "file_names.hpp"
-#include "streams.hpp"
+#include "option_reader.hpp"
+#include "host_paths.hpp"
+#include "process.hpp"
 
 namespace kit {
+
+bool is_option_argument(std::string_view arg, std::string_view prefixes)
+{
+    if (arg.empty() || prefixes.find(arg[0]) == std::string_view::npos)
+        return false;
+    return !(arg[0] == '/' && has_separator_after_first(arg));
+}
 
 const char *file_argument(int argc, char **argv, int n, std::string_view prefixes)
 {

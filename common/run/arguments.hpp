@@ -1,4 +1,5 @@
-// A tool's arguments: its file names and its one option.
+// A tool's arguments: its file names and its one option.  How the host
+// delivers them is host_arguments.hpp's.
 #ifndef KIT_ARGUMENTS_HPP
 #define KIT_ARGUMENTS_HPP
 
@@ -7,19 +8,9 @@
 
 namespace kit {
 
-// Puts the host's arguments in place of main's, once, before anything reads
-// them (open_run() does).  On POSIX they are main's own.  On Windows they
-// are the C runtime's split of the wide command line, each argument turned
-// into the ANSI code page character by character: the runtime's own ANSI
-// arguments hold a look-alike where the code page lacks a character (E for
-// É), and would name another file.
-void take_host_arguments(int &argc, char **&argv);
-
-// True when argument i held a character that the ANSI code page cannot
-// hold (Windows; never on POSIX).  There it stands as the code page's
-// default character "?", which no Windows file name holds, so that the
-// argument names no file; for HUSHRM that "?" is no wildcard either.
-bool names_no_file(int i);
+// An option argument: its first byte is one of prefixes, but a "/" name that
+// holds another separator ("/dev/full", "//rom.mot") is a file on this host.
+bool is_option_argument(std::string_view arg, std::string_view prefixes);
 
 // The n-th argument that is not an option (0 the first), or nullptr.
 // Without prefixes every argument is a file name.

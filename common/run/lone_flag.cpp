@@ -1,7 +1,7 @@
 #include "lone_flag.hpp"
 
 #include "sjis_text.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 namespace kit {
 

@@ -1,7 +1,8 @@
 #include "opening.hpp"
 
-#include "arguments.hpp"
+#include "host_arguments.hpp"
 #include "lone_flag.hpp"
+#include "process.hpp"
 
 namespace kit {
 

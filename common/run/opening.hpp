@@ -6,7 +6,7 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "streams.hpp"
+#include "console.hpp"
 
 namespace kit {
 
@@ -14,7 +14,7 @@ struct run_opening {
     std::string_view banner;
     bool opens_with_banner;  // all but the silent delete
     int least_arguments;     // with the program name; fewer show the help
-    stream *help_console;    // where a run with too few arguments shows it
+    console *help_console;   // where a run with too few arguments shows it
 };
 
 // Takes the host's arguments in place of main's (take_host_arguments()),

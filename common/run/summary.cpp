@@ -2,7 +2,7 @@
 
 #include "number_text.hpp"
 #include "sjis_text.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 namespace kit {
 

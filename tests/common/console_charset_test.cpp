@@ -16,12 +16,13 @@
 #include "run_tool.hpp"
 #include "sjis_text.hpp"
 #include "stream_helpers.hpp"
-#include "streams.hpp"
+#include "console.hpp"
+#include "process.hpp"
 
 namespace {
 
-using kit::stream;
-using kit::stream_mode;
+
+
 using kit::testing::console;
 using kit::testing::crlf;
 using kit::testing::on_host;
@@ -91,9 +92,9 @@ TEST(choose_console_charsets, converts_redirected_streams_only_when_asked)
             kit::init_console();
             kit::std_out.print({kit::text::heading_usage});
             kit::std_err.print({kit::text::heading_caution});
-            kit::exit_process(kit::std_out.writes_kit_text_utf8() + 2 * kit::std_err.writes_kit_text_utf8());
+            kit::exit_process(0);
         });
-        EXPECT_EQ(r.status, c.utf8 ? 3 : 0);
+        EXPECT_EQ(r.status, 0);
         EXPECT_EQ(r.out, c.utf8 ? crlf("  【使い方】\n") : console("  【使い方】\n"));
         EXPECT_EQ(r.err, c.utf8 ? crlf("  【注意】\n") : console("  【注意】\n"));
     }
@@ -103,7 +104,7 @@ TEST(choose_console_charsets, converts_redirected_streams_only_when_asked)
 
 struct print_case {
     const char *name;
-    std::function<void(stream &)> op;
+    std::function<void(kit::console &)> op;
     std::string sjis_form;  // as it is written today
     std::string utf8_form;  // with the kit's texts in UTF-8
     on_host host = on_host::every;
@@ -121,40 +122,40 @@ std::string repeat(const std::string &s, int n)
 
 const std::string hyo = "\x95\x5C";  // 表 in Shift-JIS, its second byte "\"
 // Longer than the stream's buffer, so that it is written out on the way.
-const int many = 2 * static_cast<int>(stream::buffer_size) / 10;
+const int many = 2 * static_cast<int>(kit::console::buffer_size) / 10;
 
 const print_case print_cases[] = {
     {"kit_text",
-     [](stream &s) { s.print({kit::text::heading_usage, kit::text::heading_function}); },
+     [](kit::console &s) { s.print({kit::text::heading_usage, kit::text::heading_function}); },
      console("  【使い方】\n  【機能】\n"),
      crlf("  【使い方】\n  【機能】\n")},
     // The user's bytes: as they are where names are bytes, read in the
     // ANSI code page where names are text in it (Windows).
     {"shift_jis_name",
-     [](stream &s) { s.print({kit::verbatim(hyo + ".BIN"), kit::text::cannot_open_tail}); },
+     [](kit::console &s) { s.print({kit::verbatim(hyo + ".BIN"), kit::text::cannot_open_tail}); },
      hyo + ".BIN" + console(" がｵｰﾌﾟﾝできない\n"),
      user_shown(hyo + ".BIN", "表.BIN") + crlf(" がｵｰﾌﾟﾝできない\n")},
     // A UTF-8 name is a name on POSIX only; code page 932 has no reading
     // of its bytes.
     {"utf8_name",
-     [](stream &s) { s.print({kit::verbatim("名前.BIN"), kit::text::cannot_open_tail}); },
+     [](kit::console &s) { s.print({kit::verbatim("名前.BIN"), kit::text::cannot_open_tail}); },
      "名前.BIN" + console(" がｵｰﾌﾟﾝできない\n"),
      "名前.BIN" + crlf(" がｵｰﾌﾟﾝできない\n"),
      on_host::posix},
     {"quoted_line_keeps_its_bytes_and_gets_cr_lf",
-     [](stream &s) { s.print({"data error = \"", kit::verbatim("S1\x82\xA0\xB1\n"), "\"\n"}); },
+     [](kit::console &s) { s.print({"data error = \"", kit::verbatim("S1\x82\xA0\xB1\n"), "\"\n"}); },
      "data error = \"S1\x82\xA0\xB1\r\n\"\r\n",
      "data error = \"" + user_shown("S1\x82\xA0\xB1", "S1あｱ") + "\r\n\"\r\n"},
     {"progress_and_numbers",
-     [](stream &s) { s.print({"\r\t\r", kit::hex(0xBEEF, 4), " ", kit::decimal(-12)}); },
+     [](kit::console &s) { s.print({"\r\t\r", kit::hex(0xBEEF, 4), " ", kit::decimal(-12)}); },
      "\r\t\rBEEF -12",
      "\r\t\rBEEF -12"},
-    {"write_is_never_converted",
-     [](stream &s) { s.write(kit::text::heading_usage); },
-     console("  【使い方】\n"),
-     console("  【使い方】\n")},
+    {"ascii_is_written_as_it_is",
+     [](kit::console &s) { s.print_ascii("\r\t\r0100"); },
+     "\r\t\r0100",
+     "\r\t\r0100"},
     {"long_text",
-     [](stream &s) { s.print({repeat(std::string(kit::text::heading_function), many)}); },
+     [](kit::console &s) { s.print({repeat(std::string(kit::text::heading_function), many)}); },
      console(repeat("  【機能】\n", many)),
      crlf(repeat("  【機能】\n", many))},
 };
@@ -162,8 +163,8 @@ const print_case print_cases[] = {
 std::string printed(const print_case &c, bool utf8)
 {
     temp_dir dir;
-    stream s;
-    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
+    kit::console s;
+    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC));
     s.set_kit_text_utf8(utf8);
     c.op(s);
     s.close();

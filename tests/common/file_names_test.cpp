@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "arguments.hpp"
 #include "host_only.hpp"
 #include "sjis_lead.hpp"
 

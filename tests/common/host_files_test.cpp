@@ -1,4 +1,5 @@
-#include "host_files.hpp"
+#include "named_files.hpp"
+#include "process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@
 
 namespace {
 
-using kit::stream;
+
 using kit::stream_mode;
 using kit::testing::read_rest;
 using kit::testing::temp_dir;
@@ -31,7 +32,7 @@ TEST(open_input, refuses_what_cannot_be_read)
     std::filesystem::create_directory(dir.path() / "sub");
     for (const char *name : {"missing", "sub", "sub/missing"}) {
         SCOPED_TRACE(name);
-        stream s;
+        kit::input s;
         EXPECT_FALSE(kit::open_input(s, dir / name, stream_mode::binary));
         EXPECT_LT(s.fd(), 0);
     }
@@ -44,7 +45,7 @@ TEST(open_input, refuses_an_unreadable_file)
     const kit::testing::unreadable_file locked(dir / "locked");
     if (!locked.holds())
         GTEST_SKIP() << "root reads any file";
-    stream s;
+    kit::input s;
     EXPECT_FALSE(kit::open_input(s, dir / "locked", stream_mode::binary));
 }
 
@@ -53,14 +54,14 @@ TEST(open_input, opens_by_backslash_names_and_devices)
     temp_dir dir;
     std::filesystem::create_directory(dir.path() / "V1.2");
     dir.write("V1.2/ROM.MOT", "S0\r\n");
-    stream s;
+    kit::input s;
     kit::file_id id;
     std::string typed = dir.path().string() + "\\V1.2\\ROM.MOT";
     ASSERT_TRUE(kit::open_input(s, typed, stream_mode::text, &id));
     EXPECT_TRUE(id.regular);
     EXPECT_EQ(read_rest(s), "S0\n");
 
-    stream null;
+    kit::input null;
     kit::file_id null_id;
     null_id.regular = true;
     ASSERT_TRUE(kit::open_input(null, kit::testing::null_device(), stream_mode::binary, &null_id));
@@ -78,7 +79,7 @@ TEST(open_output, refuses_and_leaves_untouched)
     ASSERT_TRUE(kit::testing::make_read_only(dir / "readonly"));
     for (const char *name : {"sub", "readonly", "nodir/out"}) {
         SCOPED_TRACE(name);
-        stream s;
+        kit::output s;
         EXPECT_FALSE(kit::open_output(s, dir / name, stream_mode::binary));
         EXPECT_LT(s.fd(), 0);
     }
@@ -93,20 +94,20 @@ TEST(open_output, refuses_the_same_file_as_an_input)
     dir.write("other", "x");
     // Another name for the same file is the same file.
     std::filesystem::create_hard_link(dir.path() / "ROM.BIN", dir.path() / "ALIAS.BIN");
-    stream in, other;
+    kit::input in, other;
     kit::file_id in_id, other_id;
     ASSERT_TRUE(kit::open_input(in, dir / "ROM.BIN", stream_mode::binary, &in_id));
     ASSERT_TRUE(kit::open_input(other, dir / "other", stream_mode::binary, &other_id));
 
     for (const char *name : {"ROM.BIN", "ALIAS.BIN"}) {
         SCOPED_TRACE(name);
-        stream out;
+        kit::output out;
         EXPECT_FALSE(kit::open_output(out, dir / name, stream_mode::binary, {other_id, in_id}));
         EXPECT_EQ(size_of(dir / "ROM.BIN"), 5);
     }
     EXPECT_EQ(read_rest(in), "image");
 
-    stream out;
+    kit::output out;
     ASSERT_TRUE(kit::open_output(out, dir / "ROM.BIN", stream_mode::binary, {other_id}));
     out.close();
     kit::host::remove_outputs();
@@ -128,7 +129,7 @@ TEST(open_output, replaces_a_regular_file_only_when_committed)
     temp_dir dir;
     std::filesystem::create_directory(dir.path() / "sub");
     dir.write("sub/OLD.BIN", "a longer old content");
-    stream s;
+    kit::output s;
     kit::file_id id;
     std::string typed = dir.path().string() + "\\sub\\OLD.BIN";
     ASSERT_TRUE(kit::open_output(s, typed, stream_mode::text, {}, &id));
@@ -137,7 +138,7 @@ TEST(open_output, replaces_a_regular_file_only_when_committed)
     s.close();
     EXPECT_EQ(dir.read("sub/OLD.BIN"), "a longer old content");
 
-    stream fresh;
+    kit::output fresh;
     ASSERT_TRUE(kit::open_output(fresh, dir / "NEW.BIN", stream_mode::binary));
     fresh.close();
     EXPECT_FALSE(dir.exists("NEW.BIN"));
@@ -152,7 +153,7 @@ TEST(open_output, removed_outputs_leave_the_directory_as_it_was)
 {
     temp_dir dir;
     dir.write("OLD.BIN", "old");
-    stream a, b;
+    kit::output a, b;
     ASSERT_TRUE(kit::open_output(a, dir / "OLD.BIN", stream_mode::binary));
     ASSERT_TRUE(kit::open_output(b, dir / "NEW.BIN", stream_mode::binary));
     a.write("replacement");
@@ -168,10 +169,10 @@ TEST(open_output, removed_outputs_leave_the_directory_as_it_was)
 TEST(open_output, opens_a_device_as_a_device)
 {
     const std::string null = kit::testing::null_device();
-    stream in;
+    kit::input in;
     kit::file_id in_id;
     ASSERT_TRUE(kit::open_input(in, null, stream_mode::binary, &in_id));
-    stream out;
+    kit::output out;
     kit::file_id id;
     id.regular = true;
     // A device cannot be cut; the same-file rule is for regular files only.
@@ -187,7 +188,7 @@ TEST(host_files_exit, opened_files_end_the_process_on_a_fault)
     auto read_fault = kit::testing::run_in_child(dir, [] {
         kit::testing::failing_names served;
         kit::init_console();
-        stream s;
+        kit::input s;
         if (!kit::open_input(s, kit::testing::failing_input_device(), stream_mode::binary))
             std::_Exit(98);
         const unsigned char *p;
@@ -199,7 +200,7 @@ TEST(host_files_exit, opened_files_end_the_process_on_a_fault)
     auto write_fault = kit::testing::run_in_child(dir, [] {
         kit::testing::failing_names served;
         kit::init_console();
-        stream s;
+        kit::output s;
         if (!kit::open_output(s, kit::testing::full_device(), stream_mode::binary))
             std::_Exit(98);
         s.put('x');

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "console_charset.hpp"
+#include "host_console.hpp"
 
 namespace {
 

@@ -7,7 +7,9 @@
 
 #include "run_tool.hpp"
 #include "stream_helpers.hpp"
-#include "streams.hpp"
+#include "console.hpp"
+#include "process.hpp"
+#include "progress_testing.hpp"
 
 namespace {
 
@@ -23,7 +25,7 @@ protected:
     void SetUp() override
     {
         fd_ = kit::testing::open_fd(dir_ / "err", O_WRONLY | O_CREAT | O_TRUNC);
-        kit::std_err.attach(fd_, kit::stream_mode::text);
+        kit::std_err.attach(fd_);
         kit::std_err.set_before_print(kit::settle_progress);
         fake_now = 0;
         kit::set_progress_clock_for_test(fake_clock);

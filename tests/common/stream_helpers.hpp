@@ -7,12 +7,12 @@
 #include <string>
 
 #include "run_tool.hpp"
-#include "streams.hpp"
+#include "input.hpp"
 
 namespace kit::testing {
 
 // Everything the stream still delivers, through read() in odd-sized pieces.
-inline std::string read_rest(kit::stream &s)
+inline std::string read_rest(kit::input &s)
 {
     std::string all;
     char piece[1000];

@@ -1,4 +1,7 @@
-#include "streams.hpp"
+#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
+#include "process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -14,14 +17,14 @@
 
 namespace {
 
-using kit::stream;
 using kit::stream_mode;
 using kit::testing::open_fd;
 using kit::testing::read_rest;
 using kit::testing::same_bytes;
 using kit::testing::temp_dir;
 
-constexpr std::size_t buf = stream::buffer_size;
+constexpr std::size_t buf = kit::input::buffer_size;
+static_assert(kit::output::buffer_size == buf);
 
 std::string xs(std::size_t n, char c = 'x') { return std::string(n, c); }
 
@@ -33,7 +36,7 @@ std::string read_file_through(const temp_dir &dir, const std::string &bytes, str
                               reader how)
 {
     dir.write("in", bytes);
-    stream s;
+    kit::input s;
     s.attach(open_fd(dir / "in", O_RDONLY), mode);
     std::string all;
     if (how == reader::read) {
@@ -68,7 +71,7 @@ TEST_P(text_read_test, text_mode_delivers_dos_text)
 {
     const text_read_case &c = GetParam();
     temp_dir dir;
-    for (reader how : {reader::read, reader::read_line, reader::available}) {
+    for (reader how : {reader::read, reader::read_line}) {
         SCOPED_TRACE(int(how));
         EXPECT_TRUE(same_bytes(read_file_through(dir, c.input, stream_mode::text, how), c.text));
     }
@@ -78,8 +81,10 @@ TEST_P(text_read_test, binary_mode_passes_every_byte)
 {
     const text_read_case &c = GetParam();
     temp_dir dir;
-    std::string got = read_file_through(dir, c.input, stream_mode::binary, reader::read);
-    EXPECT_TRUE(same_bytes(got, c.input));
+    for (reader how : {reader::read, reader::available}) {
+        SCOPED_TRACE(int(how));
+        EXPECT_TRUE(same_bytes(read_file_through(dir, c.input, stream_mode::binary, how), c.input));
+    }
 }
 
 std::string repeat(const std::string &s, std::size_t n)
@@ -127,7 +132,7 @@ TEST(stream_read, nothing_after_ctrl_z_is_taken_from_the_file)
         return kit::host::write_all(p[1], reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), false);
     };
     ASSERT_EQ(put("ab\x1A"), kit::host::write_outcome::done);
-    stream s;
+    kit::input s;
     s.attach(p[0], stream_mode::text);
     char got[16];
     ASSERT_EQ(s.read(got, sizeof got), 2u);
@@ -147,13 +152,13 @@ TEST(stream_read, rewind_starts_again_after_ctrl_z_and_mid_buffer)
     const std::string big = kit::testing::random_bytes(3 * buf + 7);
     dir.write("big", big);
 
-    stream s;
+    kit::input s;
     s.attach(open_fd(dir / "z", O_RDONLY), stream_mode::text);
     EXPECT_EQ(read_rest(s), "ab");
     s.rewind();
     EXPECT_EQ(read_rest(s), "ab");
 
-    stream b;
+    kit::input b;
     b.attach(open_fd(dir / "big", O_RDONLY), stream_mode::binary);
     std::string head(buf + 100, '\0');
     ASSERT_EQ(b.read(head.data(), head.size()), head.size());
@@ -182,7 +187,7 @@ TEST(stream_read_line, reads_as_fgets_does)
     for (const line_case &c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c.input.substr(0, 20)));
         dir.write("in", c.input);
-        stream s;
+        kit::input s;
         s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
         std::vector<std::string> got;
         std::vector<char> line(c.cap, '\x55');
@@ -200,7 +205,7 @@ TEST(stream_read_line, a_one_byte_buffer_holds_only_the_nul)
 {
     temp_dir dir;
     dir.write("in", "abc");
-    stream s;
+    kit::input s;
     s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
     char line[1] = {'\x55'};
     EXPECT_EQ(s.read_line(line, 1), 0u);
@@ -213,7 +218,7 @@ TEST(stream_read_line, a_one_byte_buffer_holds_only_the_nul)
 // fill boundaries and the line ends.
 std::vector<std::string> lines_by_read_line(const temp_dir &dir, std::size_t cap)
 {
-    stream s;
+    kit::input s;
     s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
     std::vector<std::string> lines;
     std::vector<char> line(cap);
@@ -224,7 +229,7 @@ std::vector<std::string> lines_by_read_line(const temp_dir &dir, std::size_t cap
 
 std::vector<std::string> lines_by_next_line(const temp_dir &dir, std::size_t cap, std::size_t *copied)
 {
-    stream s;
+    kit::input s;
     s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
     std::vector<std::string> lines;
     std::vector<char> spare(cap, '\x55');
@@ -286,7 +291,7 @@ TEST(stream_rewind, a_text_file_that_fits_in_one_fill_is_read_once)
 {
     temp_dir dir;
     dir.write("in", "first\r\nsecond\r\n");
-    stream s;
+    kit::input s;
     s.attach(open_fd(dir / "in", O_RDONLY), stream_mode::text);
     EXPECT_EQ(read_rest(s), "first\nsecond\n");
     // Changed under the stream: a second read would show it.
@@ -297,7 +302,7 @@ TEST(stream_rewind, a_text_file_that_fits_in_one_fill_is_read_once)
     // Larger than one fill: read again from the start.
     const std::string big = repeat("0123456789\r\n", 6000);
     dir.write("big", big);
-    stream b;
+    kit::input b;
     b.attach(open_fd(dir / "big", O_RDONLY), stream_mode::text);
     std::string first(100, '\0');
     ASSERT_EQ(b.read(first.data(), first.size()), first.size());
@@ -305,9 +310,10 @@ TEST(stream_rewind, a_text_file_that_fits_in_one_fill_is_read_once)
     EXPECT_TRUE(same_bytes(read_rest(b), repeat("0123456789\n", 6000)));
 }
 
-TEST(stream_read, a_read_error_on_a_console_ends_its_input)
+// Without a run to end (no handler set), a read that fails ends the input.
+TEST(stream_read, a_read_error_ends_the_input)
 {
-    stream s;
+    kit::input s;
     s.attach(kit::testing::open_failing_input(), stream_mode::binary);
     char got[16];
     EXPECT_EQ(s.read(got, sizeof got), 0u);
@@ -318,7 +324,7 @@ TEST(stream_read, a_read_error_on_a_console_ends_its_input)
 
 struct write_case {
     const char *name;
-    std::function<void(stream &)> op;
+    std::function<void(kit::output &)> op;
     std::string text;    // what text mode writes
     std::string binary;  // what binary mode writes
 };
@@ -338,36 +344,26 @@ const std::string lines = repeat("0123456789abcde\n", 20000);  // 320000 bytes
 const std::string noise = kit::testing::random_bytes(2 * buf + 3, 7);
 
 const write_case write_cases[] = {
-    {"write", [](stream &s) { s.write("a\nb\n\n"); }, "a\r\nb\r\n\r\n", "a\nb\n\n"},
+    {"write", [](kit::output &s) { s.write("a\nb\n\n"); }, "a\r\nb\r\n\r\n", "a\nb\n\n"},
     // an empty string_view holds a null pointer
     {"write_empty",
-     [](stream &s) {
+     [](kit::output &s) {
          s.write(std::string_view{});
          s.write("", 0);
      },
      "",
      ""},
-    {"print", [](stream &s) { s.print({"x\n", "", "y", "\n"}); }, "x\r\ny\r\n", "x\ny\n"},
     {"put",
-     [](stream &s) {
+     [](kit::output &s) {
          for (unsigned char c : {'q', '\n', '\r', '\x1A'})
              s.put(c);
      },
      "q\r\n\r\x1A",
      "q\n\r\x1A"},
-    {"print_ascii", [](stream &s) { s.print_ascii("\r\t\r0100"); }, "\r\t\r0100", "\r\t\r0100"},
-    {"print_ascii_across_the_buffer_end",
-     [](stream &s) {
-         s.write(xs(buf - 3));
-         s.print_ascii("\r\t\r10000");
-         s.print_ascii("\r\t\r10100");
-     },
-     xs(buf - 3) + "\r\t\r10000\r\t\r10100",
-     xs(buf - 3) + "\r\t\r10000\r\t\r10100"},
-    {"fill_lf", [](stream &s) { s.fill('\n', 3); }, "\r\n\r\n\r\n", "\n\n\n"},
-    {"fill_none", [](stream &s) { s.fill('A', 0); }, "", ""},
+    {"fill_lf", [](kit::output &s) { s.fill('\n', 3); }, "\r\n\r\n\r\n", "\n\n\n"},
+    {"fill_none", [](kit::output &s) { s.fill('A', 0); }, "", ""},
     {"fill_large",
-     [](stream &s) {
+     [](kit::output &s) {
          s.put('a');
          s.fill(0xFF, 3 * buf + 5);
          s.put('z');
@@ -376,22 +372,46 @@ const write_case write_cases[] = {
      "a" + xs(3 * buf + 5, '\xFF') + "z"},
     // a write larger than the buffer, behind bytes already buffered
     {"write_large",
-     [](stream &s) {
+     [](kit::output &s) {
          s.write("ab");
          s.write(noise);
          s.write("cd");
      },
      to_crlf("ab" + noise + "cd"),
      "ab" + noise + "cd"},
-    {"write_many_lines", [](stream &s) { s.write(lines); }, to_crlf(lines), lines},
+    {"write_many_lines", [](kit::output &s) { s.write(lines); }, to_crlf(lines), lines},
     {"buffer_exactly",
-     [](stream &s) {
+     [](kit::output &s) {
          s.write(xs(buf - 1));
          s.write("\n");
          s.write(xs(buf, 'y'));
      },
      xs(buf - 1) + "\r\n" + xs(buf, 'y'),
      xs(buf - 1) + "\n" + xs(buf, 'y')},
+    // Bytes stored as they go out, CR LF included where the stream is text:
+    // in place, or through the spare where they would meet the buffer's end.
+    {"room_for_and_commit",
+     [](kit::output &s) {
+         const bool text = s.is_text();
+         for (int i = 0; i < 5000; ++i) {
+             unsigned char *p = s.room_for(40);
+             std::memcpy(p, "0123456789012345678901234567890123456", 37);
+             std::memcpy(p + 37, text ? "\r\n" : "\n", text ? 2 : 1);
+             s.commit(text ? 39 : 38);
+         }
+     },
+     repeat("0123456789012345678901234567890123456\r\n", 5000),
+     repeat("0123456789012345678901234567890123456\n", 5000)},
+    {"commit_after_fill",
+     [](kit::output &s) {
+         s.write(xs(buf - 3));
+         std::memcpy(s.room_for(4), "data", 4);
+         s.commit_after_fill('-', 5, 4);
+         std::memcpy(s.room_for(4), "more", 4);
+         s.commit_after_fill('+', 2, 4);
+     },
+     xs(buf - 3) + "-----data++more",
+     xs(buf - 3) + "-----data++more"},
 };
 
 void PrintTo(const write_case &c, std::ostream *os) { *os << c.name; }
@@ -401,7 +421,7 @@ class write_test : public ::testing::TestWithParam<write_case> {};
 std::string written_by(const write_case &c, stream_mode mode)
 {
     temp_dir dir;
-    stream s;
+    kit::output s;
     s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), mode);
     c.op(s);
     s.close();
@@ -422,36 +442,48 @@ TEST_P(write_test, binary_mode_writes_unchanged)
 INSTANTIATE_TEST_SUITE_P(ops, write_test, ::testing::ValuesIn(write_cases),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST(stream_write, reserve_and_commit_write_in_place)
+// A console's texts, always in text mode.
+TEST(console_print, writes_the_parts_in_order_with_crlf)
 {
     temp_dir dir;
-    stream s;
-    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
-    std::size_t room = 0;
-    unsigned char *p = s.free_room(room, 4);
-    ASSERT_EQ(room, buf);
-    std::memcpy(p, "head", 4);
-    s.commit(4);
-    s.write(xs(buf - 10));
-    // Six bytes are left: enough for six, and asking for more writes the
-    // buffer out first.
-    p = s.free_room(room, 6);
-    ASSERT_EQ(room, 6u);
-    std::memcpy(p, "012345", 6);
-    s.commit(6);
-    p = s.free_room(room, 16);
-    ASSERT_EQ(room, buf);
-    std::memcpy(p, "6789ABCDEF", 10);
-    s.commit(10);
+    kit::console s;
+    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC));
+    s.print({"x\n", "", "y", "\n"});
+    s.print_ascii("\r\t\r0100");
+    s.print({xs(buf - 3 - 16)});
+    s.print_ascii("\r\t\r10000");
+    s.print_ascii("\r\t\r10100");
     s.close();
-    EXPECT_TRUE(same_bytes(dir.read("out"), "head" + xs(buf - 10) + "0123456789ABCDEF"));
+    EXPECT_TRUE(same_bytes(dir.read("out"), "x\r\ny\r\n\r\t\r0100" + xs(buf - 3 - 16) + "\r\t\r10000\r\t\r10100"));
 }
 
-// Every way of writing meets the full disk: the data stream ends the run
+// A binary output writes whole buffers out, each when the first byte past
+// it comes, however the bytes came: what reaches the file before a failure
+// is a whole number of buffers.
+TEST(stream_write, binary_outputs_write_out_whole_buffers)
+{
+    temp_dir dir;
+    kit::output s;
+    s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
+    s.write(xs(buf - 16));
+    std::memcpy(s.room_for(16), "0123456789ABCDEF", 16);
+    s.commit(16);
+    EXPECT_EQ(dir.read("out"), "");
+    s.write(xs(buf - 10));
+    std::memcpy(s.room_for(16), "0123456789ABCDEF", 16);
+    s.commit(16);
+    EXPECT_EQ(dir.read("out").size(), 2 * buf);
+    s.write(xs(2 * buf));
+    EXPECT_EQ(dir.read("out").size(), 4 * buf);
+    s.close();
+    EXPECT_EQ(dir.read("out").size(), 4 * buf + 6);
+}
+
+// Every way of writing meets the full disk: the data output ends the run
 // where the write-out fails, and nothing after it is written.
 struct write_fault_case {
     const char *name;
-    std::function<void(stream &)> op;
+    std::function<void(kit::output &)> op;
 };
 
 void PrintTo(const write_fault_case &c, std::ostream *os) { *os << c.name; }
@@ -463,9 +495,8 @@ TEST_P(write_fault_test, ends_the_run_with_write_error)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
-        stream s;
+        kit::output s;
         s.attach(kit::testing::open_failing_output(), stream_mode::text);
-        s.exit_on_fault();
         GetParam().op(s);
         kit::std_err.print({"not reached\n"});
         kit::exit_process(0);
@@ -476,21 +507,27 @@ TEST_P(write_fault_test, ends_the_run_with_write_error)
 
 const write_fault_case write_fault_cases[] = {
     {"close_of_a_buffered_line",
-     [](stream &s) {
+     [](kit::output &s) {
          s.write("abc\n");
          s.close();
      }},
     {"flush",
-     [](stream &s) {
+     [](kit::output &s) {
          s.put('x');
          s.flush();
      }},
-    {"write_larger_than_the_buffer", [](stream &s) { s.write(noise); }},
-    {"fill", [](stream &s) { s.fill(0, 2 * buf); }},
-    {"print_on_a_full_buffer",
-     [](stream &s) {
+    {"write_larger_than_the_buffer", [](kit::output &s) { s.write(noise); }},
+    {"fill", [](kit::output &s) { s.fill(0, 2 * buf); }},
+    {"write_on_a_full_buffer",
+     [](kit::output &s) {
          s.fill('x', buf);
-         s.print({"y"});
+         s.write("y");
+     }},
+    {"commit_past_the_buffer_end",
+     [](kit::output &s) {
+         s.fill('x', buf - 1);
+         std::memcpy(s.room_for(4), "abc\n", 4);
+         s.commit(4);
      }},
 };
 
@@ -503,12 +540,12 @@ TEST(stream_write, a_console_write_fault_does_not_end_the_run)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
-        stream s;
-        s.attach(kit::testing::open_failing_output(), stream_mode::text);
-        s.write(noise);
+        kit::console s;
+        s.attach(kit::testing::open_failing_output());
+        s.print({noise});
         s.close();
         kit::std_err.print({"went on\n"});
-        kit::exit_process(0);
+        kit::exit_process(s.write_failed() ? 0 : 2);
     });
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.err, "went on\r\n");
@@ -521,13 +558,13 @@ TEST(stream_exit, a_write_fault_ends_the_process_after_writing_out_the_rest)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
-        stream kept;
+        kit::output kept;
         kept.attach(open_fd(dir / "kept", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
+        kit::write_out_at_exit(kept);
         kept.write("kept\n");
-        kit::std_out.write("out\n");
-        stream full;
+        kit::std_out.print({"out\n"});
+        kit::output full;
         full.attach(kit::testing::open_failing_output(), stream_mode::binary);
-        full.exit_on_fault();
         full.write("x");
         full.flush();
     });
@@ -542,9 +579,8 @@ TEST(stream_exit, a_read_fault_ends_the_process)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [] {
         kit::init_console();
-        stream s;
+        kit::input s;
         s.attach(kit::testing::open_failing_input(), stream_mode::binary);
-        s.exit_on_fault();
         char c;
         s.read(&c, 1);
     });
@@ -560,9 +596,8 @@ TEST(stream_exit, rewind_of_a_pipe_ends_the_process)
         kit::host::descriptor p[2];
         if (!kit::testing::make_pipe(p))
             kit::exit_process(98);
-        stream s;
+        kit::input s;
         s.attach(p[0], stream_mode::text);
-        s.exit_on_fault();
         s.rewind();
     });
     EXPECT_EQ(r.status, 1);
@@ -574,10 +609,11 @@ TEST(stream_exit, exit_with_writes_outputs_then_the_message)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
-        kit::std_err.write("first\n");
-        kit::std_out.write("out\n");
-        stream file;
+        kit::std_err.print({"first\n"});
+        kit::std_out.print({"out\n"});
+        kit::output file;
         file.attach(open_fd(dir / "file", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
+        kit::write_out_at_exit(file);
         file.write("data\n");
         kit::exit_with({"NAME", kit::text::cannot_open_tail}, 1);
     });
@@ -596,8 +632,9 @@ TEST(stream_exit, exit_process_writes_out_every_stream)
         kit::init_console();
         kit::std_err.print({"summary\n"});
         kit::std_out.print({"out\n"});
-        stream file;
+        kit::output file;
         file.attach(open_fd(dir / "file", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::text);
+        kit::write_out_at_exit(file);
         file.fill('\n', 2);
         kit::exit_process(0);
     });

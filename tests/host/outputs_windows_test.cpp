@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "host_files.hpp"
+#include "named_files.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
 
@@ -134,7 +134,7 @@ TEST(removed_outputs, are_gone_from_the_directory_while_their_streams_are_open)
 {
     temp_dir dir;
     dir.write("OLD.BIN", "old");
-    kit::stream open_one, closed_one;
+    kit::output open_one, closed_one;
     ASSERT_TRUE(kit::open_output(open_one, dir / "OLD.BIN", kit::stream_mode::binary));
     ASSERT_TRUE(kit::open_output(closed_one, dir / "NEW.BIN", kit::stream_mode::binary));
     open_one.write("replacement");

@@ -10,6 +10,8 @@
 #include "every_display.hpp"
 #include "expect_text.hpp"
 #include "record_lines.hpp"
+#include "data_files.hpp"
+#include "process.hpp"
 #include "stream_helpers.hpp"
 
 namespace {
@@ -139,7 +141,9 @@ TEST_P(hex_record_writer_test, writes_the_records_after_their_displays)
     const kit::testing::child_result r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
         kit::testing::draw_every_display();
-        imgcast::hex_record_writer records(kit::std_out, c.start);
+        kit::output out;
+        kit::open_standard_output_or_exit(out, kit::stream_mode::text, {});
+        imgcast::hex_record_writer records(out, c.start);
         std::vector<unsigned char> image(0x400);
         for (std::size_t i = 0; i < image.size(); ++i)
             image[i] = static_cast<unsigned char>(i);

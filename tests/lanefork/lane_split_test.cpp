@@ -13,7 +13,10 @@
 #include "lane_split.hpp"
 #include "progress.hpp"
 #include "run_tool.hpp"
-#include "streams.hpp"
+#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -44,9 +47,9 @@ TEST_P(lanefork_split, lanes_counts_and_progress_match_a_byte_loop)
     block_source source(lane_testing::cut(input, c.blocks));
     memory_file even_file;
     memory_file odd_file;
-    kit::stream in;
-    kit::stream even;
-    kit::stream odd;
+    kit::input in;
+    kit::output even;
+    kit::output odd;
     source.attach(in);
     even_file.attach(even, kit::stream_mode::binary);
     odd_file.attach(odd, kit::stream_mode::binary);
@@ -89,8 +92,8 @@ TEST(lanefork_lane_splitter, carries_the_parity_across_blocks)
     const std::string input = "0123456789ABCDEFG";
     memory_file even_file;
     memory_file odd_file;
-    kit::stream even;
-    kit::stream odd;
+    kit::output even;
+    kit::output odd;
     even_file.attach(even, kit::stream_mode::binary);
     odd_file.attach(odd, kit::stream_mode::binary);
     lanefork::lane_splitter lanes(even, odd);

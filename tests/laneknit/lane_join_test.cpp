@@ -15,7 +15,10 @@
 #include "lane_streams.hpp"
 #include "progress.hpp"
 #include "run_tool.hpp"
-#include "streams.hpp"
+#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -64,9 +67,9 @@ TEST_P(laneknit_join, output_pairs_progress_and_reads_match_a_byte_loop)
     block_source even_source(even_blocks);
     block_source odd_source(odd_blocks);
     memory_file out_file;
-    kit::stream even;
-    kit::stream odd;
-    kit::stream out;
+    kit::input even;
+    kit::input odd;
+    kit::output out;
     even_source.attach(even);
     odd_source.attach(odd);
     out_file.attach(out, kit::stream_mode::binary);

@@ -13,7 +13,10 @@
 #include "progress.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
-#include "streams.hpp"
+#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -54,11 +57,11 @@ TEST_P(image_progress, shows_each_multiple_of_4096_that_a_record_passes)
     const progress_case &c = GetParam();
     temp_dir dir;
     dir.write("IN.MOT", c.records);
-    kit::stream in;
-    kit::stream image;
+    kit::input in;
+    kit::output image;
     in.attach(kit::testing::open_fd(dir / "IN.MOT", O_RDONLY), kit::stream_mode::text);
     image.attach(kit::testing::open_fd(dir / "OUT.BIN", O_WRONLY | O_CREAT | O_TRUNC), kit::stream_mode::binary);
-    kit::std_err.attach(kit::testing::open_fd(dir / "ERR", O_WRONLY | O_CREAT | O_TRUNC), kit::stream_mode::text);
+    kit::std_err.attach(kit::testing::open_fd(dir / "ERR", O_WRONLY | O_CREAT | O_TRUNC));
     kit::testing::draw_every_display();
 
     recflat::data_records records(in, recflat::record_format::srec);

@@ -12,7 +12,8 @@
 #include "decoder_case.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
-#include "streams.hpp"
+#include "input.hpp"
+#include "process.hpp"
 
 namespace recflat {
 

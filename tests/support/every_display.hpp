@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "progress.hpp"
+#include "progress_testing.hpp"
 
 namespace kit::testing {
 

@@ -20,9 +20,12 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
-#include "streams.hpp"
+#include "console.hpp"
+#include "input.hpp"
+#include "output.hpp"
 
 namespace lane_testing {
 
@@ -56,7 +59,14 @@ public:
     memory_file &operator=(const memory_file &) = delete;
 
     // The stream gets a handle of its own, which it closes itself.
-    void attach(kit::stream &s, kit::stream_mode mode) const { s.attach(duplicate(h_), mode); }
+    template <class Stream>
+    void attach(Stream &s, kit::stream_mode mode) const
+    {
+        if constexpr (std::is_same_v<Stream, kit::console>)
+            s.attach(duplicate(h_));
+        else
+            s.attach(duplicate(h_), mode);
+    }
 
     // Read through a handle of its own, which leaves the stream's place
     // alone.
@@ -122,7 +132,7 @@ public:
     block_source(const block_source &) = delete;
     block_source &operator=(const block_source &) = delete;
 
-    void attach(kit::stream &s) const { s.attach(duplicate(reader_), kit::stream_mode::binary); }
+    void attach(kit::input &s) const { s.attach(duplicate(reader_), kit::stream_mode::binary); }
 
     // What no read has taken yet.
     std::string rest()
@@ -155,7 +165,14 @@ public:
     memory_file &operator=(const memory_file &) = delete;
 
     // The stream gets a descriptor of its own, which it closes itself.
-    void attach(kit::stream &s, kit::stream_mode mode) const { s.attach(dup(fd_), mode); }
+    template <class Stream>
+    void attach(Stream &s, kit::stream_mode mode) const
+    {
+        if constexpr (std::is_same_v<Stream, kit::console>)
+            s.attach(dup(fd_));
+        else
+            s.attach(dup(fd_), mode);
+    }
 
     std::string contents() const
     {
@@ -203,7 +220,7 @@ public:
     block_source(const block_source &) = delete;
     block_source &operator=(const block_source &) = delete;
 
-    void attach(kit::stream &s) const { s.attach(dup(reader_), kit::stream_mode::binary); }
+    void attach(kit::input &s) const { s.attach(dup(reader_), kit::stream_mode::binary); }
 
     // What no read has taken yet.
     std::string rest()

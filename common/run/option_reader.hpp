@@ -1,8 +1,8 @@
 // The option arguments' number: one hexadecimal field, read by the same
 // rules on every host (it is not strtol, whose base prefixes, overflow and
 // locale differ).
-#ifndef KIT_FIELD_READER_HPP
-#define KIT_FIELD_READER_HPP
+#ifndef KIT_OPTION_READER_HPP
+#define KIT_OPTION_READER_HPP
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "field_reader.hpp"
+#include "option_reader.hpp"
 
 #include "hex_digits.hpp"
 

@@ -1,11 +1,11 @@
 // The arguments on POSIX: main's own, bytes as the shell gave them.
-#include "arguments.hpp"
+#include "host_arguments.hpp"
 
 namespace kit {
 
 void take_host_arguments(int &, char **&) {}
 
-bool names_no_file(int)
+bool names_no_file(const char *)
 {
     return false;
 }

@@ -1,7 +1,8 @@
 // A POSIX terminal reads the kit's texts in the locale's character set.
-#include "console_charset.hpp"
+#include "host_console.hpp"
 
 #include <langinfo.h>
+#include <strings.h>
 
 #include <clocale>
 #include <cstdlib>
@@ -33,6 +34,12 @@ std::string_view codeset_of(std::string_view locale)
     return codeset.substr(0, codeset.find('@'));
 }
 
+bool spells_utf8(std::string_view codeset)
+{
+    const std::string name(codeset);
+    return strcasecmp(name.c_str(), "utf-8") == 0 || strcasecmp(name.c_str(), "utf8") == 0;
+}
+
 }  // namespace
 
 bool locale_is_utf8()
@@ -40,7 +47,7 @@ bool locale_is_utf8()
     const char *current = std::setlocale(LC_CTYPE, nullptr);
     std::string before = current ? current : "C";
     bool utf8 = std::setlocale(LC_CTYPE, "") != nullptr ? std::string_view(nl_langinfo(CODESET)) == "UTF-8"
-                                                        : names_utf8(codeset_of(users_locale_name()));
+                                                        : spells_utf8(codeset_of(users_locale_name()));
     std::setlocale(LC_CTYPE, before.c_str());
     return utf8;
 }

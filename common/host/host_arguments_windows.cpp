@@ -1,6 +1,6 @@
 // The arguments on Windows: the C runtime's split of the wide command line,
 // each argument in the ANSI code page without look-alikes.
-#include "arguments.hpp"
+#include "host_arguments.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -57,9 +57,12 @@ void take_host_arguments(int &argc, char **&argv)
     argv = pointers.data();
 }
 
-bool names_no_file(int i)
+bool names_no_file(const char *argument)
 {
-    return i >= 0 && static_cast<std::size_t>(i) < lost.size() && lost[static_cast<std::size_t>(i)];
+    for (std::size_t i = 0; i < lost.size(); ++i)
+        if (lost[i] && argument == pointers[i])
+            return true;
+    return false;
 }
 
 }  // namespace kit

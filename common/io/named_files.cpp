@@ -1,0 +1,38 @@
+#include "named_files.hpp"
+
+#include "host_paths.hpp"
+
+namespace kit {
+namespace {
+
+// A name whose last component is empty ("", "sub/") can take no file: it
+// is refused at its open, not found out at the rename after a whole run.
+bool can_name_a_file(std::string_view name)
+{
+    return last_component_start(name) < name.size();
+}
+
+}  // namespace
+
+bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id)
+{
+    const host::descriptor fd = host::open_for_reading(typed, id);
+    if (fd == host::no_descriptor)
+        return false;
+    in.attach(fd, mode);
+    return true;
+}
+
+bool open_output(output &out, std::string_view typed, stream_mode mode, std::initializer_list<file_id> inputs,
+                 file_id *id)
+{
+    if (!can_name_a_file(typed))
+        return false;
+    const host::descriptor fd = host::open_for_writing(typed, inputs, id);
+    if (fd == host::no_descriptor)
+        return false;
+    out.attach(fd, mode);
+    return true;
+}
+
+}  // namespace kit

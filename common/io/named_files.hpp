@@ -1,0 +1,26 @@
+// The data files of a run as streams: an input or an output opened by its
+// typed name (host_files.hpp says by which rules).
+#ifndef KIT_NAMED_FILES_HPP
+#define KIT_NAMED_FILES_HPP
+
+#include <initializer_list>
+#include <string_view>
+
+#include "host_files.hpp"
+#include "input.hpp"
+#include "output.hpp"
+
+namespace kit {
+
+// False when the file cannot be opened for reading.
+bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id = nullptr);
+
+// False when the name can take no file (empty, or ending in a separator),
+// or when the file cannot be opened for writing or is the same regular
+// file as one of inputs; nothing is made then.
+bool open_output(output &out, std::string_view typed, stream_mode mode,
+                 std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
+
+}  // namespace kit
+
+#endif
