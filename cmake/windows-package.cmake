@@ -6,7 +6,7 @@
 install(TARGETS recflat imgcast lanefork laneknit hushrm RUNTIME DESTINATION .)
 install(FILES README.md LICENSE DESTINATION .)
 install(FILES examples/DEMO.MOT examples/DEMO.HEX examples/DEMO.BIN examples/DEMO.EVN examples/DEMO.ODD
-              examples/road.bat examples/road.sh
+              examples/road.bat examples/road.sh examples/Makefile
         DESTINATION examples)
 
 set(CPACK_GENERATOR ZIP)

@@ -2,7 +2,8 @@
 # The example road, run in build/example so that the tree stays clean: hex
 # records to an image, the image to two byte lanes and back, to Intel HEX
 # and back, each step checked against the files shipped beside this script;
-# then the clean-up.
+# then the clean-up, and the same build again with the Makefile beside
+# this script, where GNU make is there.
 #
 # KIT_BIN names the directory of the tools, KIT_WORK the one to run in
 # (made afresh).  In the source tree they default to build/release/bin and
@@ -93,5 +94,79 @@ echo "\$ ls"
 ls
 [ "$(ls)" = "DEMO.HEX
 DEMO.MOT" ]
+
+# The same image, lanes and records as a firmware build makes them, with
+# the Makefile beside this script (its grouped target needs GNU make 4.3 or
+# later): a good build, two jobs at a time, then a record damaged in the
+# .MOT, which fails the build and leaves every target as it was, with no
+# temporary file beside it.
+gnu_make_4_3() {
+    version=$(make --version 2>/dev/null | sed -n '1s/^GNU Make \([0-9]*\)\.\([0-9]*\).*/\1 \2/p')
+    [ -n "$version" ] || return 1
+    set -- $version
+    [ "$1" -gt 4 ] || { [ "$1" -eq 4 ] && [ "$2" -ge 3 ]; }
+}
+
+# make with this road's tools, its texts shown as step shows a tool's; its
+# status is left in $status.
+made() {
+    echo "\$ make$(shown "$@")"
+    status=0
+    if [ -n "$run$exe" ]; then
+        ROMKIT_CHARSET=UTF-8 make -f "$here/Makefile" "$@" RECFLAT="$run $bin/recflat$exe" \
+            LANEFORK="$run $bin/lanefork$exe" IMGCAST="$run $bin/imgcast$exe" >../said 2>&1 || status=$?
+    else
+        PATH=$bin:$PATH ROMKIT_CHARSET=UTF-8 make -f "$here/Makefile" "$@" >../said 2>&1 || status=$?
+    fi
+    tr -d '\r' <../said
+    rm -f ../said
+}
+
+if [ ! -f "$here/Makefile" ]; then
+    echo "(No Makefile beside this script: the road with make is left out.)"
+elif ! gnu_make_4_3; then
+    echo "(No GNU make 4.3 or later here: the road with make is left out.)"
+else
+    mkdir MAKE
+    cd MAKE
+    echo "\$ cd MAKE"
+    cp "$here/DEMO.MOT" .
+    made -j 2 --output-sync
+    [ "$status" -eq 0 ] || { echo "exit status $status"; exit 1; }
+    cmp DEMO.BIN "$here/DEMO.BIN"
+    cmp DEMO.EVN "$here/DEMO.EVN"
+    cmp DEMO.ODD "$here/DEMO.ODD"
+    step recflat DEMO.HEX AGAIN.BIN
+    cmp AGAIN.BIN "$here/DEMO.BIN"
+    rm AGAIN.BIN
+    cp DEMO.HEX ../MADE.HEX
+
+    # One checksum off, a second later than the targets by any clock.
+    sleep 1
+    sed 's/^\(S1130010.*\)A7/\1A8/' "$here/DEMO.MOT" >DEMO.MOT
+    if cmp -s DEMO.MOT "$here/DEMO.MOT"; then
+        echo "the damaged DEMO.MOT is the shipped one"
+        exit 1
+    fi
+    echo "\$ # DEMO.MOT with a damaged checksum in its record at 0010"
+    made
+    if [ "$status" -eq 0 ]; then
+        echo "make passed a damaged record"
+        exit 1
+    fi
+    echo "exit status $status"
+    cmp DEMO.BIN "$here/DEMO.BIN"
+    cmp DEMO.EVN "$here/DEMO.EVN"
+    cmp DEMO.ODD "$here/DEMO.ODD"
+    cmp DEMO.HEX ../MADE.HEX
+    echo "\$ ls -A"
+    LC_ALL=C ls -A
+    [ "$(LC_ALL=C ls -A)" = "DEMO.BIN
+DEMO.EVN
+DEMO.HEX
+DEMO.MOT
+DEMO.ODD" ]
+    cd ..
+fi
 
 echo "The road is done: every image and lane matched the ones in examples/."
