@@ -1,9 +1,8 @@
 // lanefork's block code against the byte-at-a-time rule: byte i of the
 // input goes to the even lane when i is even, to the odd lane when it is
-// odd.  lane_splitter::take() gets blocks of any sizes the fuzzer picks (odd
-// sizes, empty ones, blocks past the 64 KiB stream buffers), and
-// split_lanes() reads the same input from a file; deinterleave() is checked
-// on its own.
+// odd.  split_lanes() reads the input in blocks of any sizes the fuzzer
+// picks (odd sizes, blocks past the 64 KiB stream buffers), and reads the
+// same input from a file; deinterleave() is checked on its own.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <cstdint>
@@ -82,20 +81,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const lanes want = by_bytes(input);
 
     {
+        // After the chosen blocks, the rest in blocks of 4099.
+        std::size_t chosen = 0;
+        for (std::size_t b : blocks)
+            chosen += b;
+        for (; chosen < input.size(); chosen += 4099)
+            blocks.push_back(4099);
         lane_files out;
-        lanefork::lane_splitter splitter(out.even, out.odd);
-        std::size_t at = 0;
-        for (std::size_t i = 0; at < input.size(); ++i) {
-            // After the chosen blocks, the rest in blocks of 4099.
-            const std::size_t n = std::min(i < blocks.size() ? blocks[i] : 4099, input.size() - at);
-            // Exactly the block, so that a read past it shows.
-            std::unique_ptr<unsigned char[]> block(new unsigned char[n]);
-            std::memcpy(block.get(), input.data() + at, n);
-            splitter.take(block.get(), n);
-            at += n;
-            FUZZ_CHECK(splitter.taken() == at);
-            FUZZ_CHECK(splitter.even_count() == (at + 1) / 2 && splitter.odd_count() == at / 2);
-        }
+        kit::input source;
+        kit::fuzzing::packet_feed feed(input, blocks);
+        source.attach(feed.reader(), kit::stream_mode::binary);
+        const lanefork::lane_counts counts = lanefork::split_lanes(source, out.even, out.odd);
+        source.close();
+        FUZZ_CHECK(counts.even == static_cast<std::uint32_t>(want.even.size()));
+        FUZZ_CHECK(counts.odd == static_cast<std::uint32_t>(want.odd.size()));
         const lanes got = out.written();
         FUZZ_CHECK(got.even == want.even);
         FUZZ_CHECK(got.odd == want.odd);

@@ -27,12 +27,13 @@ struct model_result {
 };
 
 // The rules: "S" and a type digit 1/9 (2 address bytes), 2/8 (3), 3/7 (4);
-// an S4 is a header error; anything else is skipped untested.  A count or address that is not hex, or a count
-// below the address length: header error.  A data or checksum pair that is
+// an S4 is a header error; anything else is skipped untested.  A count or
+// address that is not hex, or a count below the address length: header
+// error.  A data or checksum pair that is
 // missing or not hex, or a sum of count, address, data and checksum that is
 // not 0xFF: checksum error, with the address.  The count minus the address
-// length minus one is the number of data bytes (-1 when the count equals
-// the address length).
+// length minus one is the number of data bytes (none when the count
+// equals the address length).
 model_result model(const std::string &line)
 {
     model_result m;
@@ -77,7 +78,7 @@ model_result model(const std::string &line)
         m.decoded.fault = record_fault::checksum;
         return m;
     }
-    m.decoded.count = static_cast<std::int16_t>(count - length - 1);
+    m.decoded.count = static_cast<std::int16_t>(count == length ? 0 : count - length - 1);
     return m;
 }
 

@@ -21,9 +21,6 @@ std::size_t directory_prefix_length(std::string_view pattern);
 // kit::directory_listing says what is ordinary, hidden and read-only on the
 // host, and whether a drive exists.
 class listed_files {
-public:
-    std::size_t size() const { return files_.size(); }
-
 private:
     explicit listed_files(kit::directory_listing dir) : dir_(std::move(dir)) {}
 

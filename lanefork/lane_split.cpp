@@ -8,12 +8,29 @@ namespace lanefork {
 
 namespace {
 
-// Data moves in chunks that begin where a display is due, so that each
-// display is drawn just before the bytes it stands for.
 // The counter shows before every 256th pass, a pass moving one byte of
-// each lane.
+// each lane.  Data moves in chunks that begin where a display is due, so
+// that each display is drawn just before the bytes it stands for.
 constexpr std::uint64_t passes_per_display = 256;
 constexpr std::uint64_t chunk_bytes = 2 * passes_per_display;
+
+// Sends each byte to its lane by its offset in the whole input, so blocks of
+// any size, odd ones included, may follow each other.
+class lane_splitter {
+public:
+    lane_splitter(kit::output &even, kit::output &odd) : even_(even), odd_(odd) {}
+
+    void take(const unsigned char *data, std::size_t n);
+
+    std::uint64_t taken() const { return taken_; }
+    std::uint64_t even_count() const { return (taken_ + 1) / 2; }
+    std::uint64_t odd_count() const { return taken_ / 2; }
+
+private:
+    kit::output &even_;
+    kit::output &odd_;
+    std::uint64_t taken_ = 0;
+};
 
 void show_pass(std::uint64_t pass)
 {

@@ -14,24 +14,6 @@ namespace lanefork {
 void deinterleave(const unsigned char *src, std::size_t pairs, unsigned char *even,
                   unsigned char *odd);
 
-// Sends each byte to its lane by its offset in the whole input, so blocks of
-// any size, odd ones included, may follow each other.
-class lane_splitter {
-public:
-    lane_splitter(kit::output &even, kit::output &odd) : even_(even), odd_(odd) {}
-
-    void take(const unsigned char *data, std::size_t n);
-
-    std::uint64_t taken() const { return taken_; }
-    std::uint64_t even_count() const { return (taken_ + 1) / 2; }
-    std::uint64_t odd_count() const { return taken_ / 2; }
-
-private:
-    kit::output &even_;
-    kit::output &odd_;
-    std::uint64_t taken_ = 0;
-};
-
 // The counts as the summary prints them: 32-bit, wrapping.
 struct lane_counts {
     std::uint32_t even = 0;

@@ -7,10 +7,9 @@
 namespace laneknit {
 namespace {
 
-// Pairs move in chunks that begin where a display is due, so that each
-// display is drawn just before the bytes it stands for.
 // The counter shows before every 256th pass, a pass moving one byte of
-// each lane.
+// each lane.  Pairs move in chunks that begin where a display is due, so
+// that each display is drawn just before the bytes it stands for.
 constexpr std::uint64_t passes_per_display = 256;
 
 void write_pairs(const unsigned char *even, const unsigned char *odd, std::size_t pairs,

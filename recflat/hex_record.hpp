@@ -20,7 +20,7 @@ enum class record_fault { none, header, checksum, data };
 
 // What a decoder read from one line.
 struct decoded_line {
-    std::int16_t count = 0;    // data bytes; 0 or less: no data
+    std::int16_t count = 0;    // data bytes; 0: no data
     std::int32_t address = 0;  // of the first data byte, an Intel HEX base added
     record_fault fault = record_fault::none;
 };
@@ -87,6 +87,17 @@ inline std::size_t line_end_length(const char *text, std::size_t size, std::size
     if (text[at] == '\r' && size > at + 1 && text[at + 1] == '\n')
         return 2;
     return 0;
+}
+
+// The bytes a decoded line takes: a sound record that ends at record_end
+// (0 for any other line) takes its line end right behind it, which saves
+// the search for it; every other line takes what line_extent() says.
+inline std::size_t line_taken(const char *text, std::size_t size, std::size_t record_end)
+{
+    if (record_end != 0 && record_end < size)
+        if (const std::size_t line_end = line_end_length(text, size, record_end))
+            return record_end + line_end;
+    return line_extent(text, size);
 }
 
 }  // namespace recflat

@@ -121,11 +121,7 @@ std::size_t decode_ihex(const char *text, std::size_t size, unsigned char *recor
 {
     std::size_t record_end;
     decoded = decode_fields(text, size, record, state, record_end);
-    // A sound record's line end right behind it saves the search for it.
-    if (record_end != 0 && record_end < size)
-        if (const std::size_t line_end = line_end_length(text, size, record_end))
-            return record_end + line_end;
-    return line_extent(text, size);
+    return line_taken(text, size, record_end);
 }
 
 }  // namespace recflat

@@ -65,8 +65,9 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     if (!decode_hex(line + data_column, stored, record, sum) || (sum & 0xFF) != 0xFF)
         return {0, record_address, record_fault::checksum};
     record_end = data_column + 2 * stored;
-    // -1 for a count equal to the address length: no checksum byte.
-    return {static_cast<std::int16_t>(static_cast<int>(stored) - 1), record_address, record_fault::none};
+    // A count equal to the address length leaves no checksum byte, and no
+    // data.
+    return {static_cast<std::int16_t>(stored == 0 ? 0 : stored - 1), record_address, record_fault::none};
 }
 
 }  // namespace
@@ -75,11 +76,7 @@ std::size_t decode_srec(const char *text, std::size_t size, unsigned char *recor
 {
     std::size_t record_end;
     decoded = decode_fields(text, size, record, record_end);
-    // A sound record's line end right behind it saves the search for it.
-    if (record_end != 0 && record_end < size)
-        if (const std::size_t line_end = line_end_length(text, size, record_end))
-            return record_end + line_end;
-    return line_extent(text, size);
+    return line_taken(text, size, record_end);
 }
 
 }  // namespace recflat

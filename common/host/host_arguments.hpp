@@ -19,7 +19,7 @@ void take_host_arguments(int &argc, char **&argv);
 // place, held a character that the ANSI code page cannot hold (Windows;
 // never on POSIX).  There it stands as the code page's
 // default character "?", which no Windows file name holds, so that the
-// argument names no file; for HUSHRM that "?" is no wildcard either.
+// argument names no file; for a wildcard delete that "?" is no wildcard either.
 bool names_no_file(const char *argument);
 
 }  // namespace kit

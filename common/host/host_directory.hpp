@@ -1,5 +1,4 @@
-// One directory's ordinary files, listed and deleted for HUSHRM by the
-// host's rules.
+// One directory's ordinary files, listed and deleted by the host's rules.
 //
 // An ordinary file is what a wildcard delete may take: on POSIX a regular
 // file whose name does not begin with "." (hidden); on Windows a file with

@@ -1,4 +1,4 @@
-// HUSHRM's directory on POSIX: every lookup and deletion goes through the
+// The wildcard delete's directory on POSIX: every lookup and deletion goes through the
 // directory's descriptor, so none can leave the directory named.
 #include "host_directory.hpp"
 

@@ -1,4 +1,4 @@
-// HUSHRM's directory on Windows: FindFirstFileW and FindNextFileW over the
+// The wildcard delete's directory on Windows: FindFirstFileW and FindNextFileW over the
 // directory, its names matched as bytes in the ANSI code page, as the ...A
 // calls give them; the attributes decide what is an ordinary file, and each
 // listed file is deleted through a handle of its own.

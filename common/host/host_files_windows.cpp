@@ -17,6 +17,15 @@
 namespace kit {
 namespace {
 
+// A drive letter and ":", in a name of bytes or of wide characters.
+template <class Name>
+bool starts_with_drive(const Name &name)
+{
+    const auto c = name.empty() ? 0 : name[0];
+    const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    return letter && name.size() >= 2 && name[1] == ':';
+}
+
 // Regular means a file on a disk that is no directory; a device, pipe or
 // console has no index to compare.
 file_id id_of(HANDLE h)
@@ -96,8 +105,7 @@ bool same_name(const std::string &a, const std::string &b)
 
 std::size_t drive_prefix_length(std::string_view name)
 {
-    const bool letter = !name.empty() && ((name[0] >= 'A' && name[0] <= 'Z') || (name[0] >= 'a' && name[0] <= 'z'));
-    return letter && name.size() >= 2 && name[1] == ':' ? 2 : 0;
+    return starts_with_drive(name) ? 2 : 0;
 }
 
 file_id file_id_of(host::descriptor fd)
@@ -247,8 +255,7 @@ std::size_t name_start(const std::wstring &path)
     const std::size_t sep = path.find_last_of(L"\\/");
     if (sep != std::wstring::npos)
         return sep + 1;
-    const bool letter = !path.empty() && ((path[0] >= L'A' && path[0] <= L'Z') || (path[0] >= L'a' && path[0] <= L'z'));
-    return letter && path.size() >= 2 && path[1] == L':' ? 2 : 0;
+    return starts_with_drive(path) ? 2 : 0;
 }
 
 // ".<name>.<suffix>" in the directory of target.  The name is cut short so

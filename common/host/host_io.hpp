@@ -70,6 +70,8 @@ void prepare_process();
 // True when the process was started without that standard stream (0, 1 or
 // 2), which prepare_process() then gave the null device.
 bool started_without(int which);
+// Each host's prepare_process() says so (host_io.cpp keeps it).
+void note_started_without(int which);
 
 // The descriptors of standard input, output and error (0, 1, 2), after
 // prepare_process().

@@ -110,17 +110,6 @@ descriptor standard_descriptor(int which)
     return which;
 }
 
-namespace {
-
-bool started_without_stream[3];
-
-}  // namespace
-
-bool started_without(int which)
-{
-    return which >= 0 && which <= 2 && started_without_stream[which];
-}
-
 bool is_standard(descriptor d)
 {
     return d >= 0 && d <= 2;
@@ -133,7 +122,7 @@ void prepare_process()
     for (int fd = 0; fd <= 2; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF)
             continue;
-        started_without_stream[fd] = true;
+        note_started_without(fd);
         // The lowest free number: this one, as the lower ones are open.
         int null_fd = ::open("/dev/null", fd == 0 ? O_RDONLY : O_WRONLY);
         if (null_fd != fd)

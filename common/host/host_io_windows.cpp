@@ -218,27 +218,16 @@ bool missing(HANDLE h)
 
 }  // namespace
 
-namespace {
-
-bool started_without_stream[3];
-
-}  // namespace
-
-bool started_without(int which)
-{
-    return which >= 0 && which <= 2 && started_without_stream[which];
-}
-
 void prepare_process()
 {
     // A missing standard handle is given the null device: its texts go
-    // nowhere, and a data stream on it (IMGCAST's records) succeeds as on
-    // /dev/null.  Windows has no signal for a reader that goes away: a
+    // nowhere, and a data stream on it (records on standard output)
+    // succeeds as on /dev/null.  Windows has no signal for a reader that goes away: a
     // write reports it.
     for (int which = 0; which < 3; ++which) {
         if (!missing(GetStdHandle(standard_ids[which])))
             continue;
-        started_without_stream[which] = true;
+        note_started_without(which);
         HANDLE nul = CreateFileA("NUL", which == 0 ? GENERIC_READ : GENERIC_WRITE,
                                  FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
         if (nul == INVALID_HANDLE_VALUE)

@@ -38,8 +38,8 @@ void draw(std::int32_t count)
 // A held-back display is drawn before any other text on standard error,
 // and on standard output where that is a terminal too, so that both on one
 // terminal show in the order they were written.  Standard output
-// redirected (IMGCAST's records in a pipe, say) draws nothing early: the
-// counter keeps its pace.
+// redirected (a pipe, say) draws nothing early: the counter keeps its
+// pace.  Records on standard output draw a held-back value themselves.
 void hold_back_before_other_texts()
 {
     std_out.set_before_print(host::is_terminal(std_out.fd()) ? settle_progress : nullptr);

@@ -1,7 +1,7 @@
 // --help and --version, understood only as the one argument of a run.
 // Anywhere else, and in any other spelling, "-" and "/" keep the meaning
-// each tool gives them: recflat --help x still reads a bias, hushrm
-// --help x still deletes a file named --help.
+// each tool gives them: a converter's --help x still reads its option, a
+// wildcard delete's --help x still deletes a file named --help.
 #ifndef KIT_LONE_FLAG_HPP
 #define KIT_LONE_FLAG_HPP
 

@@ -20,7 +20,7 @@ inline constexpr auto heading_description = "  \x81y\x90\xE0\x96\xBE\x81z\n"sv;
 //   【注意】
 inline constexpr auto heading_caution = "  \x81y\x92\x8D\x88\xD3\x81z\n"sv;
 
-// "%s がｵｰﾌﾟﾝできない\n" of IMGCAST, LANEFORK and LANEKNIT: the name, then
+// "%s がｵｰﾌﾟﾝできない\n", the tools' common "cannot open": the name, then
 // this tail.
 inline constexpr auto cannot_open_tail =
     " \x82\xAA\xB5\xB0\xCC\xDF\xDD\x82\xC5\x82\xAB\x82\xC8\x82\xA2\n"sv;

@@ -75,6 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
         split_case{"single_bytes", 7, {1, 1, 1, 1, 1, 1, 1}},
         split_case{"odd_blocks", 15, {3, 5, 7}},
         split_case{"even_then_odd_blocks", 14, {2, 3, 4, 5}},
+        split_case{"parity_across_small_blocks", 17, {1, 2, 1, 3, 4, 1, 5}},
         // A display falls due inside a block, at its first byte, at its last.
         split_case{"display_inside_a_block", 1030, {500, 30, 500}},
         split_case{"display_at_block_start", 1026, {512, 514}},
@@ -85,32 +86,6 @@ INSTANTIATE_TEST_SUITE_P(
         split_case{"lane_buffers_nearly_full", 196608, {65534, 65536, 65536}},
         split_case{"whole_blocks", 200001, {}}),
     [](const auto &info) { return std::string(info.param.name); });
-
-// Blocks handed straight to the splitter, without an input stream.
-TEST(lanefork_lane_splitter, carries_the_parity_across_blocks)
-{
-    const std::string input = "0123456789ABCDEFG";
-    memory_file even_file;
-    memory_file odd_file;
-    kit::output even;
-    kit::output odd;
-    even_file.attach(even, kit::stream_mode::binary);
-    odd_file.attach(odd, kit::stream_mode::binary);
-    lanefork::lane_splitter lanes(even, odd);
-    const auto *bytes = reinterpret_cast<const unsigned char *>(input.data());
-    std::size_t at = 0;
-    for (std::size_t n : {1, 0, 2, 1, 3, 4, 1, 5}) {
-        lanes.take(bytes + at, n);
-        at += n;
-    }
-    even.close();
-    odd.close();
-    EXPECT_EQ(even_file.contents(), "02468ACEG");
-    EXPECT_EQ(odd_file.contents(), "13579BDF");
-    EXPECT_EQ(lanes.taken(), 17u);
-    EXPECT_EQ(lanes.even_count(), 9u);
-    EXPECT_EQ(lanes.odd_count(), 8u);
-}
 
 TEST(lanefork_deinterleave, takes_even_then_odd_bytes_of_each_pair)
 {

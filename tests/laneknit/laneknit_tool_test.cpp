@@ -373,11 +373,7 @@ TEST_P(laneknit_faults, failing_writes_and_reads_end_with_status_1_and_no_summar
     dir.write("O.DAT", fault_odd);
     if (c.files.count("EMPTY"))
         dir.write("EMPTY", "");
-    tool_result r = dir.run(exe, c.args);
-    EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, c.err);
-    expect_files(dir, c.files);
+    lane_testing::expect_run(dir, exe, c);
 }
 
 INSTANTIATE_TEST_SUITE_P(streams, laneknit_faults, ::testing::ValuesIn(run_cases()),

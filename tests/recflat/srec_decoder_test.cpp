@@ -75,7 +75,7 @@ std::vector<decoder_case> srec_decoder_cases()
         {"s8", "S80401234592\n", 0, none, "\x92", 0x012345},
         {"s9", "S9030000FC\n", 0, none, "\xFC", 0},
         {"s9_bad_checksum", "S9030000FB\n", 0, checksum, "", 0},
-        {"count_equals_address_length", "S102FD00\n", -1, none, "", 0xFD00},
+        {"count_equals_address_length", "S102FD00\n", 0, none, "", 0xFD00},
         {"count_equals_address_length_bad_sum", "S1021234\n", 0, checksum, "", 0x1234},
         {"longest_s1", longest_s1, 252, none, longest_s1_stored, 0x1234},
         {"longest_s3", longest_s3, 250, none, longest_s3_stored, 0x00123456},

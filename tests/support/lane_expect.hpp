@@ -81,6 +81,17 @@ struct run_case {
 
 inline void PrintTo(const run_case &c, std::ostream *os) { *os << c.name; }
 
+// Runs the row's tool in dir, whose inputs are written, and checks
+// everything the run leaves; standard output stays empty.
+inline void expect_run(const kit::testing::temp_dir &dir, const std::string &exe, const run_case &c)
+{
+    const kit::testing::tool_result r = dir.run(exe, c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+    expect_files(dir, c.files);
+}
+
 }  // namespace lane_testing
 
 #endif

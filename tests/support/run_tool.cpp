@@ -13,4 +13,19 @@ std::string random_bytes(std::size_t n, unsigned seed)
     return s;
 }
 
+void apply_environment_changes(std::vector<std::string> &env, const std::vector<std::string> &changes,
+                               bool (*names)(std::string_view entry, std::string_view name))
+{
+    auto remove = [&](std::string_view name) {
+        std::erase_if(env, [&](const std::string &entry) { return names(entry, name); });
+    };
+    remove("ROMKIT_CHARSET");
+    for (const std::string &change : changes) {
+        const std::size_t eq = change.find('=');
+        remove(std::string_view(change).substr(0, eq));
+        if (eq != std::string::npos)
+            env.push_back(change);
+    }
+}
+
 }  // namespace kit::testing

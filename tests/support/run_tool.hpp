@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host_io.hpp"
@@ -115,6 +116,12 @@ inline run_options stdout_to(const std::string &file)
     opts.stdout_file = file;
     return opts;
 }
+
+// The ROMKIT_CHARSET removal and then the changes of run_options::env,
+// applied to an environment's "NAME=value" entries; names(entry, name)
+// says whether an entry is that variable's, by the host's rule for case.
+void apply_environment_changes(std::vector<std::string> &env, const std::vector<std::string> &changes,
+                               bool (*names)(std::string_view entry, std::string_view name));
 
 tool_result run_tool(const std::string &exe, const std::vector<std::string> &args,
                      const run_options &opts = {});

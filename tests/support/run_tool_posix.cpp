@@ -23,28 +23,15 @@ namespace kit::testing {
 
 namespace {
 
-bool names_variable(const std::string &entry, std::string_view name)
-{
-    return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
-           entry[name.size()] == '=';
-}
-
 // The test's own environment with the run's changes.
 std::vector<std::string> child_environment(const std::vector<std::string> &changes)
 {
     std::vector<std::string> env;
     for (char **e = environ; *e != nullptr; ++e)
         env.emplace_back(*e);
-    auto remove = [&env](std::string_view name) {
-        std::erase_if(env, [name](const std::string &entry) { return names_variable(entry, name); });
-    };
-    remove("ROMKIT_CHARSET");
-    for (const std::string &change : changes) {
-        std::size_t eq = change.find('=');
-        remove(std::string_view(change).substr(0, eq));
-        if (eq != std::string::npos)
-            env.push_back(change);
-    }
+    apply_environment_changes(env, changes, [](std::string_view entry, std::string_view name) {
+        return entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 && entry[name.size()] == '=';
+    });
     return env;
 }
 

@@ -182,16 +182,7 @@ std::string environment_block(const std::vector<std::string> &changes)
             env.emplace_back(e);
         FreeEnvironmentStringsA(block);
     }
-    auto remove = [&env](std::string_view name) {
-        std::erase_if(env, [name](const std::string &entry) { return names_variable(entry, name); });
-    };
-    remove("ROMKIT_CHARSET");
-    for (const std::string &change : changes) {
-        std::size_t eq = change.find('=');
-        remove(std::string_view(change).substr(0, eq));
-        if (eq != std::string::npos)
-            env.push_back(change);
-    }
+    apply_environment_changes(env, changes, names_variable);
     std::string out;
     for (const std::string &e : env) {
         out += e;
