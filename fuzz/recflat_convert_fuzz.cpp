@@ -39,7 +39,7 @@
 #include "convert.hpp"
 #include "fuzz_support.hpp"
 #include "messages.hpp"
-#include "streams.hpp"
+#include "process.hpp"
 
 namespace {
 
@@ -387,27 +387,24 @@ struct conversion_files {
     int messages = memory_file();
 };
 
-// A descriptor of its own, at offset 0, for a stream to take over.
-int fresh(int fd)
-{
-    const int copy = dup(fd);
-    lseek(copy, 0, SEEK_SET);
-    return copy;
-}
-
-// The run as recflat's main() makes it, its consoles on the files.
+// The run as recflat's main() makes it: its consoles set up on the files
+// in place of the standard descriptors, a sanitizer's report still where
+// the fuzzer's go.
 [[noreturn]] void run_child(const conversion_files &files, std::int32_t bias)
 {
     in_child = true;
     std::memset(kit_fuzz_counters_begin, 0, counters_size());
+    __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::uintptr_t>(dup(2))));
     __sanitizer_set_death_callback([] { _exit(status_crashed); });
     signal(SIGALRM, SIG_DFL);
     alarm(10);
-    signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{child_file_limit, child_file_limit};
     setrlimit(RLIMIT_FSIZE, &limit);
-    kit::std_out.attach(fresh(files.console), kit::stream_mode::binary);
-    kit::std_err.attach(fresh(files.messages), kit::stream_mode::binary);
+    dup2(files.console, 1);
+    dup2(files.messages, 2);
+    lseek(1, 0, SEEK_SET);
+    lseek(2, 0, SEEK_SET);
+    kit::init_console();
     recflat::convert({.input_name = files.input.c_str(), .output_name = files.image.c_str(), .bias = bias});
 }
 
@@ -717,6 +714,18 @@ std::int32_t some_bias(FuzzedDataProvider &in)
     }
 }
 
+// A console's text as it reaches its file: every LF as CR LF.
+std::string text_mode(std::string_view text)
+{
+    std::string file;
+    for (char c : text) {
+        if (c == '\n')
+            file += '\r';
+        file += c;
+    }
+    return file;
+}
+
 void show(const char *what, const std::string &bytes)
 {
     std::fprintf(stderr, "%s (%zu bytes): \"", what, bytes.size());
@@ -755,16 +764,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // image and the summary of its size.
     namespace msg = recflat::msg;
     outcome expected;
-    expected.console = decoded.mark == 'S' ? msg::format_srec : decoded.mark == ':' ? msg::format_ihex : msg::format_unknown;
+    expected.console = text_mode(decoded.mark == 'S'   ? msg::format_srec
+                                 : decoded.mark == ':' ? msg::format_ihex
+                                                       : msg::format_unknown);
     if (decoded.refusal) {
         expected.status = 1;
-        expected.messages = *decoded.refusal;
+        expected.messages = text_mode(*decoded.refusal);
     } else if (decoded.records.empty() && decoded.mark == 0) {
         expected.status = 1;  // not a hex file
     } else {
         char numbers[64];
         std::snprintf(numbers, sizeof numbers, "%zu (0x%04zX)\n", image->size(), image->size());
-        expected.messages = std::string(msg::size_head) + numbers;
+        expected.messages = text_mode(std::string(msg::size_head) + numbers);
         expected.image = image;
     }
 
