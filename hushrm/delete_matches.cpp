@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host_arguments.hpp"
+#include "lone_flag.hpp"
 #include "file_names.hpp"
 #include "process.hpp"
 #include "wildcard.hpp"
@@ -43,9 +44,26 @@ void delete_matches(std::string_view pattern)
     delete_listed(list_matches(pattern));
 }
 
-config read_config(int argc, char **argv)
+void print_listed(const listed_files &listed, std::string_view pattern)
+{
+    const std::string_view directory = pattern.substr(0, directory_prefix_length(pattern));
+    for (const kit::directory_listing::entry &f : listed.files_)
+        kit::std_out.print({kit::verbatim(directory), kit::verbatim(f.name), "\n"});
+}
+
+namespace {
+
+constexpr kit::option_spec options[] = {{.name = "dry-run", .takes_value = false}};
+
+}  // namespace
+
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
 {
     config c;
+    kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t, std::string_view) {
+        c.dry_run = true;
+        return true;
+    });
     for (int i = 1; i < argc; ++i)
         if (!kit::names_no_file(argv[i]))
             c.patterns.push_back(argv[i]);
@@ -54,8 +72,14 @@ config read_config(int argc, char **argv)
 
 void delete_all(const config &c)
 {
-    for (std::string_view pattern : c.patterns)
-        delete_matches(pattern);
+    for (std::string_view pattern : c.patterns) {
+        if (c.dry_run)
+            print_listed(list_matches(pattern), pattern);
+        else
+            delete_matches(pattern);
+    }
+    if (c.dry_run)
+        kit::exit_with_asked_texts();
     kit::exit_process(0);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host_directory.hpp"
+#include "long_options.hpp"
 
 namespace hushrm {
 
@@ -26,6 +27,7 @@ private:
 
     friend listed_files list_matches(std::string_view pattern);
     friend void delete_listed(const listed_files &listed);
+    friend void print_listed(const listed_files &listed, std::string_view pattern);
 
     kit::directory_listing dir_;
     std::vector<kit::directory_listing::entry> files_;
@@ -42,17 +44,28 @@ void delete_listed(const listed_files &listed);
 // list_matches(), then delete_listed().
 void delete_matches(std::string_view pattern);
 
+// Each listed name on standard output, in the order delete_listed() takes
+// them, one a line: the pattern's directory part as it was given, then the
+// name as listed.
+void print_listed(const listed_files &listed, std::string_view pattern);
+
 // What a run is asked to do, read from its arguments.
 struct config {
     // The patterns, in command-line order; an argument that names no file
     // (a character the ANSI code page lacks, on Windows) is not one.
     std::vector<std::string_view> patterns;
+    // --dry-run: the names each pattern would delete on standard output,
+    // nothing deleted.
+    bool dry_run = false;
 };
 
-config read_config(int argc, char **argv);
+// The patterns and the long options of a run; a long option it does not
+// take ends the run.
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args);
 
 // Deletes what each pattern matches, in order, and ends the process with
-// status 0: a delete that fails is silent.
+// status 0: a delete that fails is silent.  A dry run writes the names
+// instead; a full disk under them is a failed write.
 [[noreturn]] void delete_all(const config &c);
 
 }  // namespace hushrm

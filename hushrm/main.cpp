@@ -8,13 +8,19 @@
 
 namespace msg = hushrm::msg;
 
+namespace {
+
+constexpr kit::print_part help[] = {msg::banner,        kit::text::heading_function, msg::help_function,
+                                    kit::text::heading_usage, msg::help_usage, kit::text::heading_description,
+                                    msg::help_description, kit::text::heading_caution, msg::help_caution};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    kit::open_run(argc, argv,
-                  {.banner = msg::banner, .opens_with_banner = false, .least_arguments = 2,
-                   .help_console = &kit::std_out},
-                  {msg::banner, kit::text::heading_function, msg::help_function, kit::text::heading_usage,
-                   msg::help_usage, kit::text::heading_description, msg::help_description,
-                   kit::text::heading_caution, msg::help_caution});
-    hushrm::delete_all(hushrm::read_config(argc, argv));
+    const kit::split_arguments args = kit::open_run(
+        argc, argv,
+        {.banner = msg::banner, .opens_with_banner = false, .least_arguments = 2, .help_console = &kit::std_out,
+         .help = help});
+    hushrm::delete_all(hushrm::read_config_or_exit(argc, argv, args));
 }

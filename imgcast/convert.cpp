@@ -1,5 +1,6 @@
 #include "convert.hpp"
 
+#include <algorithm>
 #include <string_view>
 
 #include "arguments.hpp"
@@ -39,13 +40,54 @@ void print_summary(std::uint32_t start, std::uint32_t count)
 
 }  // namespace
 
-config read_config_or_exit(int argc, char **argv)
+namespace {
+
+enum option_index { record_size_option, srec_option, entry_option };
+constexpr kit::option_spec options[] = {
+    {.name = "record-size", .takes_value = true},
+    {.name = "srec", .takes_value = false},
+    {.name = "entry", .takes_value = true},
+};
+
+bool read_option(config &c, std::size_t index, std::string_view value)
 {
-    config c = {
-        .input_name = kit::file_argument(argc, argv, 0, option_prefixes),
-        .output_name = kit::file_argument(argc, argv, 1, option_prefixes),
-        .start = static_cast<std::uint32_t>(kit::option_value_or_exit(argc, argv, option_prefixes, msg::bad_address)),
-    };
+    switch (index) {
+    case record_size_option:
+        if (const auto count = kit::count_value(value, 1, 255)) {
+            c.record_size = static_cast<int>(*count);
+            return true;
+        }
+        return false;
+    case srec_option:
+        c.srec = true;
+        return true;
+    default:
+        c.entry = kit::address_value(value);
+        return c.entry.has_value();
+    }
+}
+
+// The highest address an image of the input's size takes from start, as
+// a full number; none where its size is not known before it is read.
+std::optional<std::uint64_t> highest_address(const kit::input &in, std::uint32_t start)
+{
+    const std::optional<std::uint64_t> size = kit::host::regular_file_size(in.fd());
+    if (!size)
+        return std::nullopt;
+    return std::uint64_t{start} + std::max<std::uint64_t>(*size, 1) - 1;
+}
+
+}  // namespace
+
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
+{
+    config c;
+    kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t index, std::string_view value) {
+        return read_option(c, index, value);
+    });
+    c.start = static_cast<std::uint32_t>(kit::option_value_or_exit(argc, argv, option_prefixes, msg::bad_address));
+    c.input_name = kit::file_argument(argc, argv, 0, option_prefixes);
+    c.output_name = kit::file_argument(argc, argv, 1, option_prefixes);
     if (!c.input_name)
         kit::exit_with(msg::no_input, 1);
     return c;
@@ -56,7 +98,12 @@ void convert(const config &c)
     kit::file_id input_id;
     kit::open_input_or_exit(input, c.input_name, kit::stream_mode::binary, &input_id);
     open_records_or_exit(c.output_name, input_id);
-    hex_record_writer records(output, c.start);
+    const record_options shape = {
+        .record_size = c.record_size,
+        .srec_address_bytes = c.srec ? srec_address_bytes_for(highest_address(input, c.start)) : 0,
+        .entry = c.entry,
+    };
+    hex_record_writer records(output, c.start, shape);
     write_records(input, records);
     input.close();
     output.close();

@@ -3,6 +3,9 @@
 #define IMGCAST_CONVERT_HPP
 
 #include <cstdint>
+#include <optional>
+
+#include "long_options.hpp"
 
 namespace imgcast {
 
@@ -11,12 +14,16 @@ struct config {
     const char *input_name = nullptr;
     const char *output_name = nullptr;  // nullptr: the records go to standard output
     std::uint32_t start = 0;            // the address of the image's first byte
+    int record_size = 16;               // --record-size
+    bool srec = false;                  // --srec
+    std::optional<std::uint32_t> entry;  // --entry
 };
 
 // The arguments of a run: the first file name is the image, the second the
-// records' file, the first option the start address.  An address that
-// cannot be read, or no image name, ends the run with its message.
-config read_config_or_exit(int argc, char **argv);
+// records' file, the first option the start address, and the long options.
+// A value that cannot be read, an option it does not take, or no image
+// name ends the run with its message.
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args);
 
 // The whole conversion: the records written, the output given its name,
 // the summary; then the process ends with its status (1 and the message on

@@ -66,22 +66,75 @@ char *format_linear_address_record(std::uint32_t address, char *line)
     return format_record(linear_address_record, 0, upper, 2, false, line);
 }
 
+int srec_address_bytes_for(std::optional<std::uint64_t> highest)
+{
+    if (!highest || *highest > 0xFFFFFF)
+        return 4;
+    return *highest > 0xFFFF ? 3 : 2;
+}
+
+char *format_srec(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count,
+                  bool cr_lf, char *line)
+{
+    const unsigned record_count = static_cast<unsigned>(address_bytes + count + 1);
+    unsigned sum = record_count;
+    char *p = line;
+    *p++ = 'S';
+    *p++ = type;
+    p = put_pair(p, record_count);
+    for (int i = address_bytes - 1; i >= 0; --i) {
+        const unsigned byte = (address >> (8 * i)) & 0xFF;
+        sum += byte;
+        p = put_pair(p, byte);
+    }
+    for (int i = 0; i < count; ++i) {
+        sum += bytes[i];
+        p = put_pair(p, bytes[i]);
+    }
+    p = put_pair(p, ~sum);
+    if (cr_lf)
+        *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
     kit::show_progress(static_cast<std::int32_t>(taken_));
+    taken_ += static_cast<std::uint32_t>(n);
+    // A whole chunk of whole 16-byte records inside one 64 KiB segment, as
+    // nearly every chunk of Intel HEX is, is formatted in one piece of the
+    // output.
+    if (n == chunk_bytes && options_.record_size == record_bytes && options_.srec_address_bytes == 0 &&
+        !line_by_line_ && address_ >> 16 == upper_bits_ && (address_ & 0xFFFF) <= 0x10000 - chunk_bytes) {
+        const std::size_t line = record_length(record_bytes) + (cr_lf_ ? 1 : 0);
+        char *start = reinterpret_cast<char *>(out_.room_for(chunk_bytes / record_bytes * line));
+        char *p = start;
+        for (std::size_t used = 0; used < n; used += record_bytes) {
+            p = format_record(data_record, address_, data + used, record_bytes, cr_lf_, p);
+            address_ += record_bytes;
+        }
+        out_.commit(static_cast<std::size_t>(p - start));
+        return;
+    }
+    const auto size = static_cast<std::size_t>(options_.record_size);
     for (std::size_t used = 0; used < n;) {
-        const int count = static_cast<int>(std::min<std::size_t>(record_bytes, n - used));
+        const int count = static_cast<int>(std::min(size, n - used));
         write_block(data + used, count);
         used += static_cast<std::size_t>(count);
     }
-    taken_ += static_cast<std::uint32_t>(n);
 }
 
 // A record across a 64 KiB boundary would put its bytes past the boundary
 // at the start of the segment it began in: its part from the boundary on
-// is a record of its own.
+// is a record of its own.  S-records hold the whole address.
 void hex_record_writer::write_block(const unsigned char *block, int count)
 {
+    if (options_.srec_address_bytes != 0) {
+        write_srec_line(static_cast<char>('0' + options_.srec_address_bytes - 1), address_, block, count);
+        address_ += static_cast<std::uint32_t>(count);
+        return;
+    }
     const int before_boundary = static_cast<int>(std::min<std::uint32_t>(
         static_cast<std::uint32_t>(count), 0x10000 - (address_ & 0xFFFF)));
     write_record(block, before_boundary);
@@ -102,33 +155,61 @@ void hex_record_writer::write_record(const unsigned char *bytes, int count)
     address_ += static_cast<std::uint32_t>(count);
 }
 
-// Each line is formatted where it is to go out, its CR LF included.
-void hex_record_writer::write_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count)
+// A display held back goes before a line that a terminal shows at once.
+void hex_record_writer::begin_line()
 {
     if (line_by_line_)
         kit::settle_progress();
+}
+
+void hex_record_writer::end_line()
+{
+    if (line_by_line_)
+        out_.flush();
+}
+
+// Each line is formatted where it is to go out, its CR LF included.
+void hex_record_writer::write_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count)
+{
+    begin_line();
     char *line = reinterpret_cast<char *>(out_.room_for(record_length(count) + (cr_lf_ ? 1 : 0)));
     const char *end = format_record(type, address_field, bytes, count, cr_lf_, line);
     out_.commit(static_cast<std::size_t>(end - line));
-    // On a terminal each line is shown as it comes.
-    if (line_by_line_)
-        out_.flush();
+    end_line();
+}
+
+void hex_record_writer::write_srec_line(char type, std::uint32_t address, const unsigned char *bytes, int count)
+{
+    begin_line();
+    char *line = reinterpret_cast<char *>(out_.room_for(longest_line));
+    const char *end = format_srec(type, options_.srec_address_bytes, address, bytes, count, cr_lf_, line);
+    out_.commit(static_cast<std::size_t>(end - line));
+    end_line();
 }
 
 void hex_record_writer::write_end()
 {
-    if (line_by_line_)
-        kit::settle_progress();
+    const std::uint32_t entry = options_.entry.value_or(0);
+    if (options_.srec_address_bytes != 0) {
+        // S9, S8 or S7: the end record that matches S1, S2 or S3.
+        write_srec_line(static_cast<char>('0' + 11 - options_.srec_address_bytes), entry, nullptr, 0);
+        return;
+    }
+    if (options_.entry) {
+        const unsigned char start[4] = {static_cast<unsigned char>(entry >> 24), static_cast<unsigned char>(entry >> 16),
+                                        static_cast<unsigned char>(entry >> 8), static_cast<unsigned char>(entry)};
+        write_line(start_linear_address_record, 0, start, 4);
+    }
+    begin_line();
     out_.write(end_record);
-    if (line_by_line_)
-        out_.flush();
+    end_line();
 }
 
 void write_records(kit::input &in, hex_record_writer &records)
 {
-    unsigned char spare[hex_record_writer::chunk_bytes];
+    unsigned char spare[16 * 255];
     std::size_t n = 0;
-    while (const unsigned char *chunk = in.next_bytes(sizeof spare, spare, n))
+    while (const unsigned char *chunk = in.next_bytes(records.chunk_size(), spare, n))
         records.write_chunk(chunk, n);
     records.write_end();
 }

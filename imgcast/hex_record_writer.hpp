@@ -3,11 +3,15 @@
 // Past 64 KiB an extended linear address record (type 04) gives the upper
 // 16 bits of the addresses after it, and a record never reaches across a
 // 64 KiB boundary, so that every reader places the bytes where they belong.
+// Or, with --srec, as Motorola S-records of the smallest type that holds
+// the highest address; with --record-size, records of another length; with
+// --entry, the program's start address before the end or in it.
 #ifndef IMGCAST_HEX_RECORD_WRITER_HPP
 #define IMGCAST_HEX_RECORD_WRITER_HPP
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 #include "input.hpp"
@@ -27,6 +31,28 @@ constexpr std::size_t record_length(int count)
 }
 
 inline constexpr std::string_view end_record = ":00000001FF\n";
+inline constexpr unsigned start_linear_address_record = 0x05;
+
+// The longest line of either format, CR LF included.
+inline constexpr std::size_t longest_line = 2 + 2 + 8 + 2 * 255 + 2 + 2;
+
+// How the records are to be written.
+struct record_options {
+    int record_size = record_bytes;  // data bytes a record, 1 to 255
+    // S-records, with this many address bytes (2, 3 or 4); 0 for Intel HEX.
+    int srec_address_bytes = 0;
+    std::optional<std::uint32_t> entry;  // the program's start address
+};
+
+// The S-record address length for an image whose highest address is
+// highest: S1 up to 0xFFFF, S2 up to 0xFFFFFF, else S3; S3 where the
+// size is not known before the image is read.
+int srec_address_bytes_for(std::optional<std::uint64_t> highest);
+
+// An S-record line: "S", type, count, the address in address_bytes bytes,
+// the data, the checksum, LF (CR LF with cr_lf).  Returns the end.
+char *format_srec(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count,
+                  bool cr_lf, char *line);
 
 // Writes the line of a record of the given type for count (0 to 255) bytes
 // with the 16-bit address field, ending in LF, or in CR LF for a line
@@ -53,13 +79,16 @@ public:
     static constexpr std::size_t chunk_bytes = 16 * record_bytes;
 
     // out is open: whether it is text and shown line by line is read here.
-    hex_record_writer(kit::output &out, std::uint32_t start)
-        : out_(out), address_(start), cr_lf_(out.is_text()), line_by_line_(out.line_by_line())
+    hex_record_writer(kit::output &out, std::uint32_t start, const record_options &options = {})
+        : out_(out), address_(start), options_(options), cr_lf_(out.is_text()), line_by_line_(out.line_by_line())
     {
     }
 
-    // The records of up to chunk_bytes bytes; every chunk but the last is
-    // full, so the counter shows before every 256 bytes: 0000, 0100, ...
+    // 16 records' bytes: the chunks the counter shows before.
+    std::size_t chunk_size() const { return 16 * static_cast<std::size_t>(options_.record_size); }
+
+    // The records of up to chunk_size() bytes; every chunk but the last is
+    // full, so the counter shows before every 16 records: 0000, 0100, ...
     void write_chunk(const unsigned char *data, std::size_t n);
     void write_end();
 
@@ -70,9 +99,13 @@ private:
     void write_block(const unsigned char *block, int count);
     void write_record(const unsigned char *bytes, int count);
     void write_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count);
+    void write_srec_line(char type, std::uint32_t address, const unsigned char *bytes, int count);
+    void begin_line();
+    void end_line();
 
     kit::output &out_;
     std::uint32_t address_;
+    record_options options_;
     // Of the last data record written; a reader starts from 0.
     std::uint32_t upper_bits_ = 0;
     std::uint32_t taken_ = 0;

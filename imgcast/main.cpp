@@ -4,17 +4,23 @@
 #include "convert.hpp"
 #include "messages.hpp"
 #include "opening.hpp"
-#include "sjis_text.hpp"
 #include "process.hpp"
+#include "sjis_text.hpp"
 
 namespace msg = imgcast::msg;
 
+namespace {
+
+constexpr kit::print_part help[] = {kit::text::heading_function,    msg::help_function, kit::text::heading_usage,
+                                    msg::help_usage, kit::text::heading_description, msg::help_description};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    kit::open_run(argc, argv,
-                  {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
-                   .help_console = &kit::std_err},
-                  {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
-                   kit::text::heading_description, msg::help_description});
-    imgcast::convert(imgcast::read_config_or_exit(argc, argv));
+    const kit::split_arguments args =
+        kit::open_run(argc, argv,
+                      {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
+                       .help_console = &kit::std_err, .help = help});
+    imgcast::convert(imgcast::read_config_or_exit(argc, argv, args));
 }

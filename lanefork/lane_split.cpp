@@ -94,4 +94,49 @@ lane_counts split_lanes(kit::input &in, kit::output &even, kit::output &odd)
             static_cast<std::uint32_t>(lanes.odd_count())};
 }
 
+std::vector<std::uint32_t> split_into_lanes(kit::input &in, std::span<kit::output *const> lanes)
+{
+    const std::size_t count = lanes.size();
+    const std::uint64_t chunk = count * passes_per_display;
+    std::uint64_t taken = 0;
+    const unsigned char *data = nullptr;
+    for (;;) {
+        if (taken % chunk == 0)
+            show_pass(taken / count);
+        const std::size_t n = in.available(data);
+        if (n == 0)
+            break;
+        const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(n, chunk - taken % chunk));
+        std::size_t used = 0;
+        // A pass cut by the end of the block before goes on first.
+        for (; used < k && (taken + used) % count != 0; ++used)
+            lanes[(taken + used) % count]->put(data[used]);
+        for (std::size_t passes = (k - used) / count; passes > 0;) {
+            const std::size_t m = std::min(passes, kit::output::most_contiguous);
+            for (std::size_t lane = 0; lane < count; ++lane) {
+                unsigned char *dst = lanes[lane]->room_for(m);
+                const unsigned char *src = data + used + lane;
+                for (std::size_t i = 0; i < m; ++i)
+                    dst[i] = src[i * count];
+                lanes[lane]->commit(m);
+            }
+            used += m * count;
+            passes -= m;
+        }
+        for (; used < k; ++used)
+            lanes[(taken + used) % count]->put(data[used]);
+        taken += k;
+        in.skip(k);
+    }
+    // A last pass that is not whole is one past the last whole one, and so
+    // no chunk begins with it.
+    const std::uint64_t passes = (taken + count - 1) / count;
+    if (taken % count != 0 && passes % passes_per_display == 0)
+        show_pass(passes);
+    std::vector<std::uint32_t> counts(count);
+    for (std::size_t lane = 0; lane < count; ++lane)
+        counts[lane] = static_cast<std::uint32_t>(taken / count + (lane < taken % count ? 1 : 0));
+    return counts;
+}
+
 }  // namespace lanefork

@@ -4,6 +4,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
+#include <vector>
 
 #include "input.hpp"
 #include "output.hpp"
@@ -23,6 +25,11 @@ struct lane_counts {
 // Copies the whole input into the two lanes with the progress counter
 // before every 256th pass, the pass that meets the end included.
 lane_counts split_lanes(kit::input &in, kit::output &even, kit::output &odd);
+
+// The same for any number of lanes (--lanes): lane k takes bytes k,
+// k + lanes.size(), ..., a pass moving one byte to each lane.  The count of
+// each lane, 32-bit and wrapping, in lane order.
+std::vector<std::uint32_t> split_into_lanes(kit::input &in, std::span<kit::output *const> lanes);
 
 }  // namespace lanefork
 

@@ -1,20 +1,27 @@
-// LANEFORK: splits a file into its even-offset and its odd-offset bytes, one
-// file each, for the two 8-bit memories of a 16-bit bus.
+// LANEFORK: splits a file into its byte lanes, one file each: the even and
+// the odd bytes for the two 8-bit memories of a 16-bit bus, or --lanes of
+// them side by side on a wider one.
 #include "messages.hpp"
 #include "opening.hpp"
+#include "process.hpp"
 #include "sjis_text.hpp"
 #include "split.hpp"
-#include "process.hpp"
 
 namespace msg = lanefork::msg;
 
+namespace {
+
+constexpr kit::print_part help[] = {kit::text::heading_function,    msg::help_function,   kit::text::heading_usage,
+                                    msg::help_usage,                kit::text::heading_description,
+                                    msg::help_description_1,        msg::help_description_2,
+                                    msg::help_description_3};
+constexpr kit::run_opening opening = {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
+                                      .help_console = &kit::std_err, .help = help};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    kit::open_run(argc, argv,
-                  {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
-                   .help_console = &kit::std_err},
-                  {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
-                   kit::text::heading_description, msg::help_description_1, msg::help_description_2,
-                   msg::help_description_3});
-    lanefork::split(lanefork::read_config(argc, argv));
+    const kit::split_arguments args = kit::open_run(argc, argv, opening);
+    lanefork::split(lanefork::read_config_or_exit(argc, argv, args, opening));
 }

@@ -35,6 +35,10 @@ inline constexpr auto help_description_3 =
 inline constexpr auto even_size_head = "\r\x8B\xF4\x90\x94\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
 // "\r奇数ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": the same, for the odd lane.
 inline constexpr auto odd_size_head = "\r\x8A\xEF\x90\x94\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
+// "\rﾚｰﾝ0ﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n" ... "\rﾚｰﾝ7ﾌｧｲﾙｻｲｽﾞ : ...": the same for
+// each lane of --lanes, its number between these two.
+inline constexpr auto lane_size_head = "\r\xDA\xB0\xDD"sv;
+inline constexpr auto lane_size_after_number = "\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
 
 }  // namespace lanefork::msg
 

@@ -1,5 +1,6 @@
 #include "split.hpp"
 
+#include <cstdint>
 #include <string>
 
 #include "arguments.hpp"
@@ -12,45 +13,101 @@
 namespace lanefork {
 namespace {
 
+constexpr std::size_t most_lanes = 8;
+
 kit::input input;
-kit::output even_file;
-kit::output odd_file;
+kit::output lane_files[most_lanes];
+
+constexpr kit::option_spec options[] = {{.name = "lanes", .takes_value = true}};
+
+// Two lanes are named after the input where no name is given, also when
+// the even one is.
+std::vector<std::string> lane_names_or_exit(const config &c)
+{
+    std::vector<std::string> names;
+    if (c.lane_names.size() == 2) {
+        names.push_back(kit::output_name_or_exit(c.lane_names[0], c.input_name, ".EVN"));
+        names.push_back(kit::output_name_or_exit(c.lane_names[1], c.input_name, ".ODD"));
+    } else {
+        names.assign(c.lane_names.begin(), c.lane_names.end());
+    }
+    return names;
+}
+
+// Checked by name before any lane is opened: opening one would already cut
+// the file a later one shares with it.
+void refuse_shared_names_or_exit(const std::vector<std::string> &names)
+{
+    for (std::size_t later = 1; later < names.size(); ++later)
+        for (std::size_t earlier = 0; earlier < later; ++earlier)
+            if (kit::names_same_file(names[earlier], names[later]))
+                kit::exit_cannot_open(names[later]);
+}
+
+void print_summary(const std::vector<std::uint32_t> &counts)
+{
+    if (counts.size() == 2) {
+        kit::print_size(msg::even_size_head, counts[0], 4);
+        kit::print_size(msg::odd_size_head, counts[1], 4);
+        return;
+    }
+    for (std::size_t lane = 0; lane < counts.size(); ++lane) {
+        std::string head(msg::lane_size_head);
+        head += static_cast<char>('0' + lane);
+        head += msg::lane_size_after_number;
+        kit::print_size(head, counts[lane], 4);
+    }
+}
 
 }  // namespace
 
-config read_config(int argc, char **argv)
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening)
 {
-    return {
-        .input_name = argv[1],
-        .even_name = kit::file_argument(argc, argv, 1),
-        .odd_name = kit::file_argument(argc, argv, 2),
-    };
+    std::size_t lanes = 2;
+    kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t, std::string_view value) {
+        const auto count = kit::count_value(value, 2, most_lanes);
+        lanes = count.value_or(0);
+        return count.has_value();
+    });
+    config c;
+    c.input_name = argv[1];
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        c.lane_names.push_back(kit::file_argument(argc, argv, static_cast<int>(lane) + 1));
+    // Names are derived for two lanes only.
+    if (lanes != 2 && c.lane_names.back() == nullptr)
+        kit::exit_with_help(opening);
+    return c;
 }
 
 void split(const config &c)
 {
     kit::file_id input_id;
     kit::open_input_or_exit(input, c.input_name, kit::stream_mode::binary, &input_id);
-    // Both lanes are named after the input, also when the even one is given.
-    const std::string even_name = kit::output_name_or_exit(c.even_name, c.input_name, ".EVN");
-    const std::string odd_name = kit::output_name_or_exit(c.odd_name, c.input_name, ".ODD");
-    // Checked by name before either lane is opened: opening the even lane
-    // would already cut the file both names share.
-    if (kit::names_same_file(even_name, odd_name))
-        kit::exit_cannot_open(odd_name);
-    kit::file_id even_id;
-    kit::open_output_or_exit(even_file, even_name, kit::stream_mode::binary, {input_id}, &even_id);
-    kit::open_output_or_exit(odd_file, odd_name, kit::stream_mode::binary, {input_id, even_id});
+    const std::vector<std::string> names = lane_names_or_exit(c);
+    refuse_shared_names_or_exit(names);
+    std::vector<kit::file_id> opened = {input_id};
+    std::vector<kit::output *> lanes;
+    for (std::size_t lane = 0; lane < names.size(); ++lane) {
+        kit::file_id id;
+        kit::open_output_or_exit(lane_files[lane], names[lane], kit::stream_mode::binary, opened, &id);
+        opened.push_back(id);
+        lanes.push_back(&lane_files[lane]);
+    }
 
-    const lane_counts counts = split_lanes(input, even_file, odd_file);
+    std::vector<std::uint32_t> counts;
+    if (lanes.size() == 2) {
+        const lane_counts two = split_lanes(input, *lanes[0], *lanes[1]);
+        counts = {two.even, two.odd};
+    } else {
+        counts = split_into_lanes(input, lanes);
+    }
 
     // A failed flush or close of a lane ends the run here, without a summary.
     input.close();
-    even_file.close();
-    odd_file.close();
+    for (kit::output *lane : lanes)
+        lane->close();
     kit::commit_outputs();
-    kit::print_size(msg::even_size_head, counts.even, 4);
-    kit::print_size(msg::odd_size_head, counts.odd, 4);
+    print_summary(counts);
     kit::exit_process(0);
 }
 

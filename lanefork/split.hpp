@@ -2,20 +2,28 @@
 #ifndef LANEFORK_SPLIT_HPP
 #define LANEFORK_SPLIT_HPP
 
+#include <vector>
+
+#include "long_options.hpp"
+#include "opening.hpp"
+
 namespace lanefork {
 
 // What a run is asked to do, read from its arguments.
 struct config {
     const char *input_name = nullptr;
-    const char *even_name = nullptr;  // nullptr: the input's name with ".EVN"
-    const char *odd_name = nullptr;   // nullptr: the input's name with ".ODD"
+    // One name a lane, in lane order; for two lanes nullptr where the
+    // input's name with ".EVN" or ".ODD" stands in.
+    std::vector<const char *> lane_names;
 };
 
-// The arguments of a run: the image, then the even lane's and the odd
-// lane's names.
-config read_config(int argc, char **argv);
+// The arguments of a run: the image, then the lanes' names, and --lanes.
+// A value that cannot be read or an option it does not take ends the run;
+// too few names for more than two lanes show the help as a run with too
+// few arguments does.
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening);
 
-// The whole split: both lanes written and given their names, the summary;
+// The whole split: every lane written and given its name, the summary;
 // then the process ends with its status (1 and the message on every fault).
 [[noreturn]] void split(const config &c);
 

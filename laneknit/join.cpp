@@ -13,41 +13,56 @@
 namespace laneknit {
 namespace {
 
-kit::input even_file;
-kit::input odd_file;
+constexpr std::size_t most_lanes = 8;
+
+kit::input lane_files[most_lanes];
 kit::output output;
+
+constexpr kit::option_spec options[] = {{.name = "lanes", .takes_value = true}};
 
 }  // namespace
 
-config read_config(int argc, char **argv)
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening)
 {
-    return {
-        .even_name = argv[1],
-        .odd_name = argv[2],
-        .output_name = kit::file_argument(argc, argv, 2),
-    };
+    std::size_t lanes = 2;
+    kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t, std::string_view value) {
+        const auto count = kit::count_value(value, 2, most_lanes);
+        lanes = count.value_or(0);
+        return count.has_value();
+    });
+    config c;
+    for (std::size_t lane = 0; lane < lanes; ++lane)
+        c.lane_names.push_back(kit::file_argument(argc, argv, static_cast<int>(lane)));
+    c.output_name = kit::file_argument(argc, argv, static_cast<int>(lanes));
+    // The image's name is derived for two lanes only.
+    if (lanes != 2 && c.output_name == nullptr)
+        kit::exit_with_help(opening);
+    return c;
 }
 
 void join(const config &c)
 {
-    kit::file_id even_id;
-    kit::file_id odd_id;
-    kit::open_input_or_exit(even_file, c.even_name, kit::stream_mode::binary, &even_id);
-    kit::open_input_or_exit(odd_file, c.odd_name, kit::stream_mode::binary, &odd_id);
+    std::vector<kit::file_id> ids(c.lane_names.size());
+    std::vector<kit::input *> lanes;
+    for (std::size_t lane = 0; lane < c.lane_names.size(); ++lane) {
+        kit::open_input_or_exit(lane_files[lane], c.lane_names[lane], kit::stream_mode::binary, &ids[lane]);
+        lanes.push_back(&lane_files[lane]);
+    }
     // Refused when it would empty an input: the even file ROM.BIN derives
     // its own name.
-    const std::string output_name = kit::output_name_or_exit(c.output_name, c.even_name, ".BIN");
-    kit::open_output_or_exit(output, output_name, kit::stream_mode::binary, {even_id, odd_id});
+    const std::string output_name = kit::output_name_or_exit(c.output_name, c.lane_names[0], ".BIN");
+    kit::open_output_or_exit(output, output_name, kit::stream_mode::binary, ids);
 
-    const std::uint32_t pairs = join_lanes(even_file, odd_file, output);
+    const std::uint32_t rounds =
+        lanes.size() == 2 ? join_lanes(*lanes[0], *lanes[1], output) : join_all_lanes(lanes, output);
 
     // A failed flush or close of the output ends the run here, without a
     // summary.
-    even_file.close();
-    odd_file.close();
+    for (kit::input *lane : lanes)
+        lane->close();
     output.close();
     kit::commit_outputs();
-    kit::print_size(msg::size_head, pairs, 1);
+    kit::print_size(msg::size_head, rounds, 1);
     kit::exit_process(0);
 }
 

@@ -2,17 +2,25 @@
 #ifndef LANEKNIT_JOIN_HPP
 #define LANEKNIT_JOIN_HPP
 
+#include <vector>
+
+#include "long_options.hpp"
+#include "opening.hpp"
+
 namespace laneknit {
 
 // What a run is asked to do, read from its arguments.
 struct config {
-    const char *even_name = nullptr;
-    const char *odd_name = nullptr;
-    const char *output_name = nullptr;  // nullptr: the even lane's name with ".BIN"
+    std::vector<const char *> lane_names;  // in lane order
+    // nullptr: the first lane's name with ".BIN", for two lanes only.
+    const char *output_name = nullptr;
 };
 
-// The arguments of a run: the even lane, the odd lane, the image.
-config read_config(int argc, char **argv);
+// The arguments of a run: the lanes, the image, and --lanes.  A value that
+// cannot be read or an option it does not take ends the run; too few names
+// for more than two lanes show the help as a run with too few arguments
+// does.
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening);
 
 // The whole join: the image written and given its name, the summary; then
 // the process ends with its status (1 and the message on every fault).

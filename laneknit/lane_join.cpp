@@ -1,6 +1,7 @@
 #include "lane_join.hpp"
 
 #include <algorithm>
+#include <vector>
 
 #include "progress.hpp"
 
@@ -66,6 +67,46 @@ std::uint32_t join_lanes(kit::input &even, kit::input &odd, kit::output &out)
         pairs += n;
     }
     return static_cast<std::uint32_t>(pairs);
+}
+
+std::uint32_t join_all_lanes(std::span<kit::input *const> lanes, kit::output &out)
+{
+    const std::size_t count = lanes.size();
+    std::uint64_t rounds = 0;
+    std::vector<const unsigned char *> data(count);
+    std::vector<std::size_t> held(count);
+    for (;;) {
+        // Each round shows its display, then reads every lane in order, also
+        // after one of them ended.
+        if (rounds % passes_per_display == 0)
+            kit::show_progress(static_cast<std::int32_t>(static_cast<std::uint32_t>(rounds)));
+        std::uint64_t n = passes_per_display - rounds % passes_per_display;
+        for (std::size_t lane = 0; lane < count; ++lane) {
+            held[lane] = lanes[lane]->available(data[lane]);
+            n = std::min<std::uint64_t>(n, held[lane]);
+        }
+        if (n == 0) {
+            // The round that meets an end still writes the byte of each lane
+            // that has one; the rest of those lanes is never read.
+            for (std::size_t lane = 0; lane < count; ++lane)
+                if (held[lane] > 0)
+                    out.put(data[lane][0]);
+            break;
+        }
+        for (std::size_t done = 0; done < n;) {
+            const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(n - done), kit::output::most_contiguous / count);
+            unsigned char *dst = out.room_for(m * count);
+            for (std::size_t i = 0; i < m; ++i)
+                for (std::size_t lane = 0; lane < count; ++lane)
+                    dst[i * count + lane] = data[lane][done + i];
+            out.commit(m * count);
+            done += m;
+        }
+        for (std::size_t lane = 0; lane < count; ++lane)
+            lanes[lane]->skip(static_cast<std::size_t>(n));
+        rounds += n;
+    }
+    return static_cast<std::uint32_t>(rounds);
 }
 
 }  // namespace laneknit

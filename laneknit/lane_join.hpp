@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 
 #include "input.hpp"
 #include "output.hpp"
@@ -19,6 +20,11 @@ void interleave(const unsigned char *even, const unsigned char *odd, std::size_t
 // an end included.  Nothing past that byte of the longer lane is asked for.
 // Returns the pairs, 32-bit and wrapping as the summary prints them.
 std::uint32_t join_lanes(kit::input &even, kit::input &odd, kit::output &out);
+
+// The same for any number of lanes (--lanes): round after round, a byte of
+// each lane in lane order, while every lane has one, then one more round
+// with the byte of each lane that still has one.  Returns the whole rounds.
+std::uint32_t join_all_lanes(std::span<kit::input *const> lanes, kit::output &out);
 
 }  // namespace laneknit
 

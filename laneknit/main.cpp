@@ -1,19 +1,25 @@
-// LANEKNIT: interleaves an even-byte file and an odd-byte file into one
-// file, undoing LANEFORK byte for byte.
+// LANEKNIT: interleaves the byte lanes of LANEFORK into one file again, byte
+// for byte: an even and an odd file, or --lanes of them.
 #include "join.hpp"
 #include "messages.hpp"
 #include "opening.hpp"
-#include "sjis_text.hpp"
 #include "process.hpp"
+#include "sjis_text.hpp"
 
 namespace msg = laneknit::msg;
 
+namespace {
+
+constexpr kit::print_part help[] = {kit::text::heading_function, msg::help_function,      kit::text::heading_usage,
+                                    msg::help_usage,             kit::text::heading_description,
+                                    msg::help_description_1,     msg::help_description_2};
+constexpr kit::run_opening opening = {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 3,
+                                      .help_console = &kit::std_err, .help = help};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    kit::open_run(argc, argv,
-                  {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 3,
-                   .help_console = &kit::std_err},
-                  {kit::text::heading_function, msg::help_function, kit::text::heading_usage, msg::help_usage,
-                   kit::text::heading_description, msg::help_description_1, msg::help_description_2});
-    laneknit::join(laneknit::read_config(argc, argv));
+    const kit::split_arguments args = kit::open_run(argc, argv, opening);
+    laneknit::join(laneknit::read_config_or_exit(argc, argv, args, opening));
 }

@@ -34,13 +34,53 @@ void report_format(std::optional<record_format> format, std::string_view output_
 
 }  // namespace
 
-config read_config_or_exit(int argc, char **argv)
+namespace {
+
+enum option_index { fill_option, size_option, start_option, overlap_option };
+constexpr kit::option_spec options[] = {
+    {.name = "fill", .takes_value = true},
+    {.name = "size", .takes_value = true},
+    // The image's first address, which a bias would move.
+    {.name = "start", .takes_value = true, .excludes_dos_option = true},
+    {.name = "overlap", .takes_value = true},
+};
+constexpr std::uint64_t largest_image = std::uint64_t{1} << 32;
+
+bool read_option(image_options &image, std::size_t index, std::string_view value)
 {
-    config c = {
-        .input_name = kit::file_argument(argc, argv, 0, option_prefixes),
-        .output_name = kit::file_argument(argc, argv, 1, option_prefixes),
-        .bias = kit::option_value_or_exit(argc, argv, option_prefixes, msg::bad_bias),
-    };
+    switch (index) {
+    case fill_option:
+        if (const auto byte = kit::byte_value(value)) {
+            image.fill = *byte;
+            return true;
+        }
+        return false;
+    case size_option:
+        image.size = kit::count_value(value, 1, largest_image);
+        return image.size.has_value();
+    case start_option:
+        image.start = kit::address_value(value);
+        return image.start.has_value();
+    default:
+        image.refuse_overlaps = value == "error";
+        return value == "error" || value == "last";
+    }
+}
+
+}  // namespace
+
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
+{
+    config c;
+    const int dos_option = kit::option_argument_index(argc, argv, option_prefixes);
+    kit::read_long_options_or_exit(args, options, dos_option ? argv[dos_option] : "",
+                                   dos_option ? args.dos_positions[dos_option - 1] : 0,
+                                   [&](std::size_t index, std::string_view value) {
+                                       return read_option(c.image, index, value);
+                                   });
+    c.bias = kit::option_value_or_exit(argc, argv, option_prefixes, msg::bad_bias);
+    c.input_name = kit::file_argument(argc, argv, 0, option_prefixes);
+    c.output_name = kit::file_argument(argc, argv, 1, option_prefixes);
     if (!c.input_name)
         kit::exit_with(msg::no_input_name, 1);
     return c;
@@ -63,13 +103,20 @@ void convert(const config &c)
     // Pass 1: where the image starts.
     if (const std::optional<std::uint32_t> first = first_record_address_or_exit(records)) {
         // Pass 2: the records appended, as long as they rise.  Passes 3 and
-        // 4, for a file whose records do not: the image laid out by address.
-        const std::optional<std::uint64_t> rising = write_rising_image_or_exit(records, output, std::int64_t{*first} - c.bias);
-        size = rising ? *rising : lay_out_image_or_exit(records, output, c.bias);
+        // 4, for a file whose records do not, or one whose first record
+        // lies below --start: the image laid out by address.
+        std::optional<std::uint64_t> rising;
+        if (!c.image.start || *first >= *c.image.start) {
+            const std::int64_t start = c.image.start ? std::int64_t{*c.image.start} : std::int64_t{*first} - c.bias;
+            rising = write_rising_image_or_exit(records, output, start, c.image);
+        }
+        size = rising ? *rising : lay_out_image_or_exit(records, output, c.bias, c.image);
     } else if (!format) {
         // Not a hex file at all (a C source, a binary given by mistake):
         // an empty image would pass for a conversion.
         kit::exit_process(1);
+    } else if (c.image.size) {
+        size = write_background(output, c.image);
     }
 
     input.close();

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "hex_digits.hpp"
+#include "messages.hpp"
+#include "number_text.hpp"
 #include "host_io.hpp"
 #include "process.hpp"
 #include "sjis_text.hpp"
@@ -73,8 +76,23 @@ std::optional<std::uint32_t> first_record_address_or_exit(data_records &records)
 
 namespace {
 
+// A byte of a record at address that lands outside the image: the run is
+// refused with the lowest one's address, the output left as it was.
+[[noreturn]] void exit_outside_image(std::uint64_t address)
+{
+    kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(address), 8), msg::outside_image_tail}, 1);
+}
+
+// The background up to size, after what the image holds (--size's tail).
+void fill_to(kit::output &image, std::uint64_t written, const image_options &options)
+{
+    if (options.size && *options.size > written)
+        image.fill(options.fill, *options.size - written);
+}
+
 template <record_format format>
-std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::output &image, std::int64_t start)
+std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::output &image, std::int64_t start,
+                                                   const image_options &options)
 {
     // Positions and ends are full numbers, never wrapped: a record that
     // ends at 2^32 is followed by a lower one only in a file that does not
@@ -86,13 +104,13 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
     std::int64_t write_position = start;
     std::uint64_t previous_end = 0;
     std::uint64_t at = 0;  // the record's address, past 2^32 where it goes on over the top
+    // With --size, the end of the image: past it the first byte that would
+    // land is kept, and nothing more is written while the records are read
+    // on to see whether they rise, where this is the lowest such byte.
+    const std::int64_t limit = options.size ? start + static_cast<std::int64_t>(*options.size) : INT64_MAX;
+    std::optional<std::uint64_t> outside;
     image_progress progress;
     decoded_line decoded;
-    const auto advance = [&](std::uint32_t n) {
-        write_position += n;
-        previous_end = at + n;
-        progress.add(n);
-    };
     const auto rises = [&] {
         const std::uint64_t address = address_of(decoded);
         at = address == (previous_end & 0xFFFFFFFF) ? previous_end : address;
@@ -108,29 +126,49 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
             return std::nullopt;
         const auto n = static_cast<std::uint32_t>(decoded.count);
         const std::int64_t gap = static_cast<std::int64_t>(at) - write_position;
+        const std::int64_t lands_at = gap > 0 ? static_cast<std::int64_t>(at) : write_position;
+        previous_end = at + n;
+        if (outside || lands_at + n > limit) [[unlikely]] {
+            if (!outside)
+                outside = at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit - lands_at));
+            continue;
+        }
         if (gap > 0) {
-            image.commit_after_fill(0xFF, static_cast<std::uint64_t>(gap), n);
+            image.commit_after_fill(options.fill, static_cast<std::uint64_t>(gap), n);
             progress.skip(static_cast<std::uint64_t>(gap));
-            write_position = static_cast<std::int64_t>(at);
         } else {
             image.commit(n);
         }
-        advance(n);
+        write_position = lands_at + n;
+        progress.add(n);
     }
-    return progress.count();
+    if (outside)
+        exit_outside_image(*outside);
+    fill_to(image, progress.count(), options);
+    return std::max(progress.count(), options.size.value_or(0));
 }
 
 }  // namespace
 
-std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::output &image, std::int64_t start)
+std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::output &image, std::int64_t start,
+                                                        const image_options &options)
 {
     records.rewind();
-    return records.format() == record_format::srec ? write_rising_image_of<record_format::srec>(records, image, start)
-                                                   : write_rising_image_of<record_format::ihex>(records, image, start);
+    return records.format() == record_format::srec
+               ? write_rising_image_of<record_format::srec>(records, image, start, options)
+               : write_rising_image_of<record_format::ihex>(records, image, start, options);
+}
+
+std::uint64_t write_background(kit::output &image, const image_options &options)
+{
+    fill_to(image, 0, options);
+    return options.size.value_or(0);
 }
 
 namespace {
 
+// Where the records of a file lie, and which of their bytes would land
+// outside an image of a given start and size.
 struct address_span {
     std::uint64_t lowest = UINT64_MAX;
     std::uint64_t highest_end = 0;
@@ -146,6 +184,70 @@ address_span span_of_or_exit(data_records &records)
     }
     return span;
 }
+
+// The lowest address of a record byte at offset size or beyond, for an
+// image whose offset 0 is origin; none when every byte fits.
+std::optional<std::uint64_t> lowest_past_or_exit(data_records &records, std::int64_t origin, std::uint64_t size)
+{
+    const std::int64_t end = origin + static_cast<std::int64_t>(size);
+    std::optional<std::uint64_t> lowest;
+    decoded_line d;
+    while (records.next_or_exit(d)) {
+        if (static_cast<std::int64_t>(end_of(d)) <= end)
+            continue;
+        const auto first = static_cast<std::uint64_t>(std::max(static_cast<std::int64_t>(address_of(d)), end));
+        lowest = std::min(lowest.value_or(UINT64_MAX), first);
+    }
+    return lowest;
+}
+
+// One bit a byte of the image: which bytes a record has given, for
+// --overlap=error.
+class given_bytes {
+public:
+    explicit given_bytes(std::uint64_t size) : bits_(static_cast<std::size_t>((size + 63) / 64)) {}
+
+    bool any_given(std::uint64_t offset, std::size_t n) const
+    {
+        bool any = false;
+        for_words(offset, n, [&](std::uint64_t word, std::uint64_t mask) { any = any || (word & mask) != 0; });
+        return any;
+    }
+    bool was_given(std::uint64_t offset) const
+    {
+        return (bits_[static_cast<std::size_t>(offset / 64)] >> (offset % 64) & 1) != 0;
+    }
+    void mark(std::uint64_t offset, std::size_t n)
+    {
+        for_words(offset, n, [](std::uint64_t &word, std::uint64_t mask) { word |= mask; });
+    }
+
+private:
+    // f(word, mask of the range's bits in it) for each word of the range.
+    template <class Self, class F>
+    static void for_words_of(Self &self, std::uint64_t offset, std::size_t n, F f)
+    {
+        for (std::uint64_t i = offset, end = offset + n; i < end;) {
+            const std::uint64_t w = i / 64;
+            const std::uint64_t upto = std::min(end, (w + 1) * 64);
+            const std::uint64_t high = upto - w * 64 == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << (upto - w * 64)) - 1;
+            f(self.bits_[static_cast<std::size_t>(w)], high & ~((std::uint64_t{1} << (i % 64)) - 1));
+            i = upto;
+        }
+    }
+    template <class F>
+    void for_words(std::uint64_t offset, std::size_t n, F f) const
+    {
+        for_words_of(*this, offset, n, f);
+    }
+    template <class F>
+    void for_words(std::uint64_t offset, std::size_t n, F f)
+    {
+        for_words_of(*this, offset, n, f);
+    }
+
+    std::vector<std::uint64_t> bits_;
+};
 
 // Runs of records that follow each other go out as one write.
 class placed_bytes {
@@ -176,34 +278,50 @@ private:
     unsigned char run_[64 * 1024];
 };
 
-void fill_image(kit::output &image, std::uint64_t size)
+void fill_image(kit::output &image, std::uint64_t size, unsigned char fill)
 {
-    static const auto ones = [] {
-        std::array<unsigned char, 64 * 1024> b;
-        b.fill(0xFF);
-        return b;
-    }();
-    for (std::uint64_t at = 0; at < size; at += ones.size())
-        image.write_at(at, ones.data(), static_cast<std::size_t>(std::min<std::uint64_t>(ones.size(), size - at)));
+    std::array<unsigned char, 64 * 1024> background;
+    background.fill(fill);
+    for (std::uint64_t at = 0; at < size; at += background.size())
+        image.write_at(at, background.data(),
+                       static_cast<std::size_t>(std::min<std::uint64_t>(background.size(), size - at)));
     image.set_size(size);
 }
 
 }  // namespace
 
-std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias)
+std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias,
+                                    const image_options &options)
 {
     if (!kit::host::is_regular_file(image.fd()))
         kit::exit_with(kit::text::write_error, 1);
     records.rewind();
     const address_span span = span_of_or_exit(records);
-    const std::int64_t origin = static_cast<std::int64_t>(span.lowest) - bias;
-    const auto size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(span.highest_end) - origin));
+    // --start puts the image's first byte there, and refuses what lies
+    // below it where a negative bias would drop it.
+    if (options.start && span.lowest < *options.start)
+        exit_outside_image(span.lowest);
+    const std::int64_t origin =
+        options.start ? std::int64_t{*options.start} : static_cast<std::int64_t>(span.lowest) - bias;
+    std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(span.highest_end) - origin));
+    if (options.size) {
+        if (size > *options.size) {
+            records.rewind();
+            if (const auto outside = lowest_past_or_exit(records, origin, *options.size))
+                exit_outside_image(*outside);
+        }
+        size = *options.size;
+    }
     // Every byte first, over what pass 2 wrote before it met the record
     // that did not rise; then each record where it belongs, in file order,
     // so that the later of two overlapping records wins.
-    fill_image(image, size);
+    fill_image(image, size, options.fill);
     records.rewind();
     placed_bytes placed(image);
+    std::optional<given_bytes> given;
+    if (options.refuse_overlaps)
+        given.emplace(size);
+    std::optional<std::uint64_t> overlap;  // the lowest address given two different bytes
     image_progress progress;
     decoded_line d;
     unsigned char bytes[record_buffer_size];
@@ -211,11 +329,27 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
         const std::int64_t offset = static_cast<std::int64_t>(address_of(d)) - origin;
         const auto n = static_cast<std::size_t>(d.count);
         const std::size_t dropped = offset < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-offset, d.count)) : 0;
-        if (dropped < n)
-            placed.place(static_cast<std::uint64_t>(offset + static_cast<std::int64_t>(dropped)), bytes + dropped, n - dropped);
+        if (dropped < n) {
+            const auto at = static_cast<std::uint64_t>(offset + static_cast<std::int64_t>(dropped));
+            if (given && given->any_given(at, n - dropped)) {
+                // Given before: the bytes standing there now are read back
+                // from the image, which the check never holds a copy of.
+                placed.write_out();
+                unsigned char before[record_buffer_size];
+                image.read_at(at, before, n - dropped);
+                for (std::size_t i = 0; i < n - dropped; ++i)
+                    if (given->was_given(at + i) && before[i] != bytes[dropped + i])
+                        overlap = std::min(overlap.value_or(UINT64_MAX), at + i + static_cast<std::uint64_t>(origin));
+            }
+            if (given)
+                given->mark(at, n - dropped);
+            placed.place(at, bytes + dropped, n - dropped);
+        }
         progress.add(n);
     }
     placed.write_out();
+    if (overlap)
+        kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(*overlap), 8), msg::overlap_tail}, 1);
     return size;
 }
 

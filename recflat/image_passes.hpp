@@ -20,24 +20,47 @@ namespace recflat {
 // or no such line.  Leaves the input where it stopped.
 std::optional<record_format> detect_format(kit::input &in);
 
+// What the long options ask of the image.
+struct image_options {
+    std::uint8_t fill = 0xFF;  // --fill: every byte that no record gives
+    // --size: the image is exactly this long, filled after the last
+    // record; a record byte that would land past it refuses the run.
+    std::optional<std::uint64_t> size;
+    // --start: the image's first byte is this address, whether the records
+    // rise or not; a record byte below it refuses the run.
+    std::optional<std::uint32_t> start;
+    // --overlap=error: two records that give one address different bytes
+    // refuse the run.
+    bool refuse_overlaps = false;
+};
+
 // Pass 1: the address of the first data record, if there is one.
 std::optional<std::uint32_t> first_record_address_or_exit(data_records &records);
 
 // Pass 2, from the first record again, for records that rise: the image
 // from start on (the first record's address less the bias, which may lie
-// below 0), every gap filled with 0xFF; a record below the image's end, as
-// a negative bias leaves it, goes on where the image ends.  Its size; none
-// where a record started below the end of the one before it: the records
-// do not rise, and the image is to be laid out by address.
-std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::output &image, std::int64_t start);
+// below 0, or --start), every gap filled with the fill byte; a record below
+// the image's end, as a negative bias leaves it, goes on where the image
+// ends.  Its size; none where a record started below the end of the one
+// before it: the records do not rise, and the image is to be laid out by
+// address.  A record byte past --size ends the run with its message.
+std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, kit::output &image, std::int64_t start,
+                                                        const image_options &options);
+
+// The image of a file with no data record: --size bytes of background, or
+// none.  Its size.
+std::uint64_t write_background(kit::output &image, const image_options &options);
 
 // The image of records that do not rise, on a regular file: from the
-// lowest data address less the bias to the highest record end, each record
-// at its address, 0xFF where none gives a byte, the later record in the
-// file where records overlap.  Bytes before the image's start (a negative
-// bias) are dropped.  Reads the input twice more; returns the size.  Any
-// other output ends the run with "write error": it cannot be laid out.
-std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias);
+// lowest data address less the bias (or --start) to the highest record end
+// (or --size), each record at its address, the fill byte where none gives
+// one, the later record in the file where records overlap (or a refusal,
+// with --overlap=error).  Bytes before the image's start (a negative bias)
+// are dropped.  Reads the input twice more, three times with --size; returns
+// the size.  Any other output ends the run with "write error": it cannot be
+// laid out.
+std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias,
+                                    const image_options &options);
 
 }  // namespace recflat
 

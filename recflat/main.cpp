@@ -4,11 +4,17 @@
 #include "opening.hpp"
 #include "process.hpp"
 
+namespace {
+
+constexpr kit::print_part help[] = {"\n", recflat::msg::help};
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
-    kit::open_run(argc, argv,
-                  {.banner = recflat::msg::banner, .opens_with_banner = true, .least_arguments = 2,
-                   .help_console = &kit::std_out},
-                  {"\n", recflat::msg::help});
-    recflat::convert(recflat::read_config_or_exit(argc, argv));
+    const kit::split_arguments args =
+        kit::open_run(argc, argv,
+                      {.banner = recflat::msg::banner, .opens_with_banner = true, .least_arguments = 2,
+                       .help_console = &kit::std_out, .help = help});
+    recflat::convert(recflat::read_config_or_exit(argc, argv, args));
 }

@@ -53,6 +53,16 @@ inline constexpr auto format_unknown = " \x82\xC8\x82\xF1\x82\xCC\x83t\x83H\x81[
 // "\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, then the numbers.
 inline constexpr auto size_head = "\r\xCA\xDE\xB2\xC5\xD8\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
 
+// "ｱﾄﾞﾚｽ %08lX のﾃﾞｰﾀがｲﾒｰｼﾞに入らない\n" and "ｱﾄﾞﾚｽ %08lX に違うﾃﾞｰﾀが重なる\n":
+// this head, the address, then the tail.
+//   ｱﾄﾞﾚｽ
+inline constexpr auto address_head = "\xB1\xC4\xDE\xDA\xBD "sv;
+//    のﾃﾞｰﾀがｲﾒｰｼﾞに入らない
+inline constexpr auto outside_image_tail =
+    " \x82\xCC\xC3\xDE\xB0\xC0\x82\xAA\xB2\xD2\xB0\xBC\xDE\x82\xC9\x93\xFC\x82\xE7\x82\xC8\x82\xA2\n"sv;
+//    に違うﾃﾞｰﾀが重なる
+inline constexpr auto overlap_tail = " \x82\xC9\x88\xE1\x82\xA4\xC3\xDE\xB0\xC0\x82\xAA\x8F""d\x82\xC8\x82\xE9\n"sv;
+
 // Bad records: "<kind> error = \"%s\"\n" with the whole line as read.
 inline constexpr auto header_error_head = "header error = \""sv;
 inline constexpr auto checksum_error_head = "checksum error = \""sv;

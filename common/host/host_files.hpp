@@ -16,7 +16,7 @@
 #define KIT_HOST_FILES_HPP
 
 #include <cstdint>
-#include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "host_io.hpp"
@@ -57,8 +57,7 @@ descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
 // Devices, FIFOs and a file that a standard stream is on are written
 // directly, and so is an existing file in a directory that takes no new
 // one.
-descriptor open_for_writing(std::string_view typed, std::initializer_list<file_id> inputs = {},
-                            file_id *id = nullptr);
+descriptor open_for_writing(std::string_view typed, std::span<const file_id> inputs = {}, file_id *id = nullptr);
 
 // Every output written under a temporary name takes its own name,
 // replacing the file of that name in one step, in the order they were

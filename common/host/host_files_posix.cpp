@@ -249,7 +249,9 @@ int create_temporary(const std::string &target, const struct stat *replaced)
     install_cleanup_handlers();
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::string name = temporary_name(target, attempt);
-        const int fd = open_retrying(name.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        // Readable too, so that a check of the image can read back what
+        // was laid out.
+        const int fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
         if (fd < 0)
@@ -274,8 +276,7 @@ bool same_as_a_standard_stream(const struct stat &st)
 
 }  // namespace
 
-host::descriptor host::open_for_writing(std::string_view typed, std::initializer_list<file_id> inputs,
-                                        file_id *id)
+host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id)
 {
     std::string path = host_path(typed);
     struct stat st;
@@ -305,9 +306,15 @@ host::descriptor host::open_for_writing(std::string_view typed, std::initializer
     const bool direct = exists && (!S_ISREG(st.st_mode) || same_as_a_standard_stream(st));
     if (!direct)
         fd = create_temporary(path, exists ? &st : nullptr);
-    // Where the directory takes no new file, the file is written in place.
-    if (fd < 0 && exists)
-        fd = open_retrying(path.c_str(), S_ISREG(st.st_mode) ? O_WRONLY | O_TRUNC : O_WRONLY);
+    // Where the directory takes no new file, the file is written in place
+    // (readable too where it may be, as a temporary file is).
+    if (fd < 0 && exists && S_ISREG(st.st_mode)) {
+        fd = open_retrying(path.c_str(), O_RDWR | O_TRUNC);
+        if (fd < 0 && errno == EACCES)
+            fd = open_retrying(path.c_str(), O_WRONLY | O_TRUNC);
+    } else if (fd < 0 && exists) {
+        fd = open_retrying(path.c_str(), O_WRONLY);
+    }
     if (fd < 0)
         return no_descriptor;
     if (id) {

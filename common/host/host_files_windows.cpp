@@ -291,7 +291,9 @@ HANDLE create_temporary(const std::wstring &target, DWORD attributes)
     pending_locked locked;
     for (unsigned attempt = 0; attempt < 100; ++attempt) {
         std::wstring name = temporary_name(target, attempt);
-        HANDLE h = CreateFileW(name.c_str(), GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
+        // Readable too, so that a check of the image can read back what
+        // was laid out.
+        HANDLE h = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, share_all, nullptr, CREATE_NEW,
                                FILE_ATTRIBUTE_HIDDEN, nullptr);
         if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
@@ -402,8 +404,7 @@ DWORD kept_attributes(DWORD attributes)
 
 }  // namespace
 
-host::descriptor host::open_for_writing(std::string_view typed, std::initializer_list<file_id> inputs,
-                                        file_id *id)
+host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id)
 {
     const std::wstring path = wide_name(typed);
     const bool device = names_a_device(typed);

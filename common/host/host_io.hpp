@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace kit::host {
@@ -40,6 +41,11 @@ write_outcome write_all(descriptor d, const unsigned char *src, std::size_t n, b
 // on a failure.  Regular files only.
 bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, std::size_t n);
 
+// Reads all n bytes at offset, leaving the file's position alone; false on
+// a failure or before n bytes.  Regular files opened for writing, which the
+// host opens for reading too where it may.
+bool read_all_at(descriptor d, std::uint64_t offset, unsigned char *dst, std::size_t n);
+
 // Cuts or extends a regular file to size bytes; false on a failure.
 bool set_size(descriptor d, std::uint64_t size);
 
@@ -54,6 +60,8 @@ bool is_terminal(descriptor d);
 
 // A regular file on a disk: no pipe, device, console or directory.
 bool is_regular_file(descriptor d);
+// A regular file's size; none for anything else.
+std::optional<std::uint64_t> regular_file_size(descriptor d);
 
 // Two descriptors that write into one file or pipe, as "2>&1" leaves
 // standard output and standard error: the same device and inode on POSIX;

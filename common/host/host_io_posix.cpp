@@ -1,6 +1,8 @@
 // The stream layer's host calls on POSIX: file descriptors.
 #include "host_io.hpp"
 
+#include <optional>
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -72,6 +74,21 @@ bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, 
     return true;
 }
 
+bool read_all_at(descriptor d, std::uint64_t offset, unsigned char *dst, std::size_t n)
+{
+    while (n > 0) {
+        ssize_t r = ::pread(static_cast<int>(d), dst, n, static_cast<off_t>(offset));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r <= 0)
+            return false;
+        dst += r;
+        offset += static_cast<std::uint64_t>(r);
+        n -= static_cast<std::size_t>(r);
+    }
+    return true;
+}
+
 bool set_size(descriptor d, std::uint64_t size)
 {
     return ::ftruncate(static_cast<int>(d), static_cast<off_t>(size)) == 0;
@@ -96,6 +113,14 @@ bool is_regular_file(descriptor d)
 {
     struct stat st;
     return fstat(static_cast<int>(d), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+std::optional<std::uint64_t> regular_file_size(descriptor d)
+{
+    struct stat st;
+    if (fstat(static_cast<int>(d), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(st.st_size);
 }
 
 bool same_file_or_pipe(descriptor a, descriptor b)

@@ -1,6 +1,8 @@
 // The stream layer's host calls on Windows: HANDLEs, the console API.
 #include "host_io.hpp"
 
+#include <optional>
+
 #include <algorithm>
 
 #include "handles_windows.hpp"
@@ -111,6 +113,23 @@ bool write_all_at(descriptor d, std::uint64_t offset, const unsigned char *src, 
     return true;
 }
 
+bool read_all_at(descriptor d, std::uint64_t offset, unsigned char *dst, std::size_t n)
+{
+    while (n > 0) {
+        OVERLAPPED at = {};
+        at.Offset = static_cast<DWORD>(offset);
+        at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+        DWORD done = 0;
+        const auto k = static_cast<DWORD>(std::min(n, max_transfer));
+        if (!ReadFile(handle_of(d), dst, k, &done, &at) || done == 0)
+            return false;
+        dst += done;
+        offset += done;
+        n -= done;
+    }
+    return true;
+}
+
 bool set_size(descriptor d, std::uint64_t size)
 {
     LARGE_INTEGER end;
@@ -169,6 +188,14 @@ bool is_regular_file(descriptor d)
     HANDLE h = handle_of(d);
     return GetFileType(h) == FILE_TYPE_DISK && GetFileInformationByHandle(h, &info) &&
            (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::optional<std::uint64_t> regular_file_size(descriptor d)
+{
+    LARGE_INTEGER size;
+    if (!is_regular_file(d) || !GetFileSizeEx(handle_of(d), &size))
+        return std::nullopt;
+    return static_cast<std::uint64_t>(size.QuadPart);
 }
 
 namespace {

@@ -15,7 +15,7 @@ void console::attach(host::descriptor fd)
     ensure_buffer();
 }
 
-void console::print(std::initializer_list<print_part> parts)
+void console::print(std::span<const print_part> parts)
 {
     if (written_out_first_)
         written_out_first_->flush();

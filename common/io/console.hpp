@@ -7,6 +7,7 @@
 
 #include <concepts>
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "buffered_writer.hpp"
@@ -43,7 +44,8 @@ public:
 
     // One string call: the parts are written in order, then the console is
     // written out when it writes out each print.
-    void print(std::initializer_list<print_part> parts);
+    void print(std::span<const print_part> parts);
+    void print(std::initializer_list<print_part> parts) { print(std::span(parts.begin(), parts.size())); }
     // Plain ASCII without a LF, which reads the same in every character
     // set: print() of it, but straight into the buffer and without the
     // before-print hook (for the progress counter, which that hook draws).

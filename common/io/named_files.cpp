@@ -23,7 +23,7 @@ bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id
     return true;
 }
 
-bool open_output(output &out, std::string_view typed, stream_mode mode, std::initializer_list<file_id> inputs,
+bool open_output(output &out, std::string_view typed, stream_mode mode, std::span<const file_id> inputs,
                  file_id *id)
 {
     if (!can_name_a_file(typed))

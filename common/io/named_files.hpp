@@ -4,6 +4,7 @@
 #define KIT_NAMED_FILES_HPP
 
 #include <initializer_list>
+#include <span>
 #include <string_view>
 
 #include "host_files.hpp"
@@ -18,8 +19,13 @@ bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id
 // False when the name can take no file (empty, or ending in a separator),
 // or when the file cannot be opened for writing or is the same regular
 // file as one of inputs; nothing is made then.
-bool open_output(output &out, std::string_view typed, stream_mode mode,
-                 std::initializer_list<file_id> inputs = {}, file_id *id = nullptr);
+bool open_output(output &out, std::string_view typed, stream_mode mode, std::span<const file_id> inputs,
+                 file_id *id = nullptr);
+inline bool open_output(output &out, std::string_view typed, stream_mode mode,
+                        std::initializer_list<file_id> inputs = {}, file_id *id = nullptr)
+{
+    return open_output(out, typed, mode, std::span(inputs.begin(), inputs.size()), id);
+}
 
 }  // namespace kit
 

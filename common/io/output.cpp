@@ -52,6 +52,13 @@ void output::write_at(std::uint64_t offset, const void *src, std::size_t n)
         report_data_fault(data_fault::write);
 }
 
+void output::read_at(std::uint64_t offset, void *dst, std::size_t n)
+{
+    flush();
+    if (!host::read_all_at(fd(), offset, static_cast<unsigned char *>(dst), n))
+        report_data_fault(data_fault::write);
+}
+
 void output::set_size(std::uint64_t size)
 {
     flush();

@@ -19,7 +19,8 @@ public:
 
     output() : buffered_writer(on_failure::data_fault) {}
 
-    // Takes over an open descriptor (a HANDLE on Windows).
+    // Takes over an open descriptor (a HANDLE on Windows); the buffer is
+    // there from then on.
     void attach(host::descriptor fd, stream_mode mode);
 
     void write(const void *src, std::size_t n) { append(src, n); }
@@ -46,7 +47,6 @@ public:
     // copy, never a path of its own.  Valid until the next call.
     unsigned char *room_for(std::size_t n)
     {
-        ensure_buffer();
         in_spare_ = room() < n;
         return in_spare_ ? spare_ : end_of_buffered();
     }
@@ -66,6 +66,10 @@ public:
     // then gives the file its length.
     void write_at(std::uint64_t offset, const void *src, std::size_t n);
     void set_size(std::uint64_t size);
+    // Reads back n bytes at offset of what write_at() wrote (a check that
+    // keeps no copy of the image); a failure is a write fault, as the file
+    // is the output.
+    void read_at(std::uint64_t offset, void *dst, std::size_t n);
 
     // On a terminal each line of records is written out as it comes.
     void set_line_by_line(bool on) { line_by_line_ = on; }

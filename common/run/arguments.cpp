@@ -21,18 +21,23 @@ const char *file_argument(int argc, char **argv, int n, std::string_view prefixe
     return nullptr;
 }
 
+int option_argument_index(int argc, char **argv, std::string_view prefixes)
+{
+    for (int i = 1; i < argc; ++i)
+        if (is_option_argument(argv[i], prefixes))
+            return i;
+    return 0;
+}
+
 std::int32_t option_value_or_exit(int argc, char **argv, std::string_view prefixes, std::string_view bad_value)
 {
-    for (int i = 1; i < argc; ++i) {
-        const std::string_view arg = argv[i];
-        if (!is_option_argument(arg, prefixes))
-            continue;
-        std::int32_t value = 0;
-        if (!read_hex_field(arg.substr(1), value))
-            exit_with(bad_value, 1);
-        return value;
-    }
-    return 0;
+    const int i = option_argument_index(argc, argv, prefixes);
+    if (i == 0)
+        return 0;
+    std::int32_t value = 0;
+    if (!read_hex_field(std::string_view(argv[i]).substr(1), value))
+        exit_with(bad_value, 1);
+    return value;
 }
 
 }  // namespace kit

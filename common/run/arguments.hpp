@@ -16,6 +16,9 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes);
 // Without prefixes every argument is a file name.
 const char *file_argument(int argc, char **argv, int n, std::string_view prefixes = {});
 
+// Where the first option argument stands, 0 when there is none.
+int option_argument_index(int argc, char **argv, std::string_view prefixes);
+
 // The "%lx" value behind the prefix of the first option argument, 0 when
 // there is none.  A tool reads only that one; later options are never
 // looked at, even when they hold no number.  A value that cannot be read

@@ -28,8 +28,8 @@ std::string output_name_or_exit(const char *given, std::string_view input, std::
     return name;
 }
 
-void open_output_or_exit(output &out, std::string_view name, stream_mode mode,
-                         std::initializer_list<file_id> inputs, file_id *id, std::string_view tail)
+void open_output_or_exit(output &out, std::string_view name, stream_mode mode, std::span<const file_id> inputs,
+                         file_id *id, std::string_view tail)
 {
     if (!open_output(out, name, mode, inputs, id))
         exit_cannot_open(name, tail);

@@ -5,6 +5,7 @@
 #define KIT_DATA_FILES_HPP
 
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -28,9 +29,14 @@ std::string output_name_or_exit(const char *given, std::string_view input, std::
 
 // open_output(), or the run ends with exit_cannot_open().  The output is
 // written out at the end of the process, whichever way it ends.
-void open_output_or_exit(output &out, std::string_view name, stream_mode mode,
-                         std::initializer_list<file_id> inputs, file_id *id = nullptr,
-                         std::string_view tail = text::cannot_open_tail);
+void open_output_or_exit(output &out, std::string_view name, stream_mode mode, std::span<const file_id> inputs,
+                         file_id *id = nullptr, std::string_view tail = text::cannot_open_tail);
+inline void open_output_or_exit(output &out, std::string_view name, stream_mode mode,
+                                std::initializer_list<file_id> inputs, file_id *id = nullptr,
+                                std::string_view tail = text::cannot_open_tail)
+{
+    open_output_or_exit(out, name, mode, std::span(inputs.begin(), inputs.size()), id, tail);
+}
 
 // Standard output opened as an output that carries the run's data (records
 // in text mode): a failed write ends the run as on a file, its lines are

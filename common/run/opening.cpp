@@ -6,7 +6,7 @@
 
 namespace kit {
 
-void open_run(int &argc, char **&argv, const run_opening &opening, std::initializer_list<print_part> help)
+split_arguments open_run(int &argc, char **&argv, const run_opening &opening)
 {
     take_host_arguments(argc, argv);
     init_console();
@@ -15,13 +15,19 @@ void open_run(int &argc, char **&argv, const run_opening &opening, std::initiali
     if (opening.opens_with_banner)
         (help_asked ? std_out : std_err).print({opening.banner});
     if (help_asked) {
-        std_out.print(help);
+        std_out.print(opening.help);
         exit_with_asked_texts();
     }
-    if (argc < opening.least_arguments) {
-        opening.help_console->print(help);
-        exit_process(0);
-    }
+    split_arguments split = take_long_options(argc, argv);
+    if (argc < opening.least_arguments)
+        exit_with_help(opening);
+    return split;
+}
+
+void exit_with_help(const run_opening &opening)
+{
+    opening.help_console->print(opening.help);
+    exit_process(0);
 }
 
 }  // namespace kit

@@ -29,6 +29,21 @@ inline constexpr auto cannot_open_tail =
 inline constexpr auto size_hex_open = " (0x"sv;
 inline constexpr auto size_tail = ")\n"sv;
 
+// Long options refused: "%s というｵﾌﾟｼｮﾝはない\n" (an unknown name), "%s の
+// 値がおかしい\n" (a value that is missing, malformed, not taken, or given
+// twice), "%s と %s は一緒に指定できない\n" (two that exclude each other):
+// the whole arguments, then these.
+//  というｵﾌﾟｼｮﾝはない
+inline constexpr auto unknown_option_tail =
+    " \x82\xC6\x82\xA2\x82\xA4\xB5\xCC\xDF\xBC\xAE\xDD\x82\xCD\x82\xC8\x82\xA2\n"sv;
+//  の値がおかしい
+inline constexpr auto bad_option_value_tail = " \x82\xCC\x92l\x82\xAA\x82\xA8\x82\xA9\x82\xB5\x82\xA2\n"sv;
+//  と
+inline constexpr auto exclusive_options_between = " \x82\xC6 "sv;
+//  は一緒に指定できない
+inline constexpr auto exclusive_options_tail =
+    " \x82\xCD\x88\xEA\x8F\x8F\x82\xC9\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xC8\x82\xA2\n"sv;
+
 // The converters' faults on their data files.
 inline constexpr auto write_error = "write error\n"sv;
 inline constexpr auto read_error = "read error\n"sv;

@@ -22,7 +22,7 @@ struct sjis_char {
     std::uint16_t unicode;
 };
 
-inline constexpr std::array<sjis_char, 128> sjis_utf8_table = {{
+inline constexpr std::array<sjis_char, 133> sjis_utf8_table = {{
     {0x8140, 0x3000},  // 　
     {0x8143, 0xFF0C},  // ，
     {0x8144, 0xFF0E},  // ．
@@ -105,6 +105,8 @@ inline constexpr std::array<sjis_char, 128> sjis_utf8_table = {{
     {0x838F, 0x30EF},  // ワ
     {0x8393, 0x30F3},  // ン
     {0x88D3, 0x610F},  // 意
+    {0x88E1, 0x9055},  // 違
+    {0x88EA, 0x4E00},  // 一
     {0x89BA, 0x4E0B},  // 下
     {0x89C1, 0x52A0},  // 加
     {0x8A4A, 0x958B},  // 開
@@ -120,14 +122,17 @@ inline constexpr std::array<sjis_char, 128> sjis_utf8_table = {{
     {0x8E71, 0x5B50},  // 子
     {0x8E77, 0x6307},  // 指
     {0x8EA9, 0x81EA},  // 自
+    {0x8F64, 0x91CD},  // 重
     {0x8F6F, 0x51FA},  // 出
     {0x8F80, 0x6E96},  // 準
+    {0x8F8F, 0x7DD2},  // 緒
     {0x8FC1, 0x6D88},  // 消
     {0x8FC8, 0x7701},  // 省
     {0x9094, 0x6570},  // 数
     {0x90E0, 0x8AAC},  // 説
     {0x90E6, 0x5148},  // 先
     {0x91CA, 0x99C4},  // 駄
+    {0x926C, 0x5024},  // 値
     {0x926E, 0x5730},  // 地
     {0x928D, 0x6CE8},  // 注
     {0x92A3, 0x5F35},  // 張

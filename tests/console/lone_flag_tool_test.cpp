@@ -83,8 +83,6 @@ struct flag_case {
 
 void PrintTo(const flag_case &c, std::ostream *os) { *os << c.name; }
 
-std::string cannot_open(const std::string &name) { return name + console(" がｵｰﾌﾟﾝできない\n"); }
-
 std::vector<flag_case> flag_cases()
 {
     std::vector<flag_case> cases;
@@ -101,27 +99,34 @@ std::vector<flag_case> flag_cases()
     const std::string bad_address = "IMGCAST Version 1.2\r\n" + console("ｱﾄﾞﾚｽの指定がおかしい\n");
     const std::string lanefork_banner = "LANEFORK Version 1.2\r\n";
     const std::string laneknit_banner = "LANEKNIT Version 1.2\r\n";
+    // Anywhere but alone, --help and --version are long options that no
+    // tool knows; alone among long options they make a run without
+    // arguments.
+    const auto unknown = [](const std::string &arg) { return arg + console(" というｵﾌﾟｼｮﾝはない\n"); };
+    const tool_help &lanefork_texts = every_tool()[2];
     std::vector<flag_case> others = {
         // The converters' options, and their file names.
-        {"recflat_help_with_a_file", recflat, {"--help", "x"}, {}, 1, "", bad_bias, {}},
+        {"recflat_help_with_a_file", recflat, {"--help", "x"}, {}, 1, "", "RECFLAT Version 1.4\r\n" + unknown("--help"),
+         {}},
         {"recflat_other_case", recflat, {"--Version"}, {}, 1, "", bad_bias, {}},
         {"recflat_slash_help", recflat, {"/help"}, {}, 1, "", bad_bias, {}},
-        {"imgcast_version_with_a_file", imgcast, {"x", "--version"}, {}, 1, "", bad_address, {}},
+        {"imgcast_version_with_a_file", imgcast, {"x", "--version"}, {}, 1, "",
+         "IMGCAST Version 1.2\r\n" + unknown("--version"), {}},
         {"imgcast_one_dash", imgcast, {"-help"}, {}, 1, "", bad_address, {}},
-        {"lanefork_help_with_a_file", lanefork, {"--help", "x"}, {}, 1, "",
-         lanefork_banner + cannot_open("--help"), {}},
-        {"lanefork_spelled_out", lanefork, {"--help=yes"}, {}, 1, "",
-         lanefork_banner + cannot_open("--help=yes"), {}},
-        {"laneknit_version_with_files", laneknit, {"--version", "x"}, {}, 1, "",
-         laneknit_banner + cannot_open("--version"), {}},
-        // Delete patterns, whatever they look like.
-        {"hushrm_help_with_a_file", hushrm, {"--help", "x"}, {"--help", "--version", "x"}, 0, "", "",
-         {"--version"}},
+        {"lanefork_help_with_a_file", lanefork, {"--help", "x"}, {}, 1, "", lanefork_banner + unknown("--help"), {}},
+        {"lanefork_spelled_out", lanefork, {"--help=yes"}, {}, 0, console(lanefork_texts.out),
+         console(lanefork_texts.err), {}},
+        {"laneknit_version_with_files", laneknit, {"--version", "x", "y"}, {}, 1, "",
+         laneknit_banner + unknown("--version"), {}},
+        // Delete patterns, whatever they look like, but for long options.
+        {"hushrm_help_with_a_file", hushrm, {"--help", "x"}, {"--help", "--version", "x"}, 1, "", unknown("--help"),
+         {"--help", "--version", "x"}},
         // "--HELP" is another name than "--help" where case counts, the
         // same where it does not.
         {"hushrm_other_case", hushrm, {"--HELP"}, {"--HELP", "--help"}, 0, "", "", {"--help"}, on_host::posix},
         {"hushrm_other_case_same_name", hushrm, {"--HELP"}, {"--help"}, 0, "", "", {}, on_host::windows},
-        {"hushrm_version_twice", hushrm, {"--version", "--version"}, {"--version"}, 0, "", "", {}},
+        {"hushrm_version_twice", hushrm, {"--version", "--version"}, {"--version"}, 0, console(every_tool()[4].out),
+         "", {"--version"}},
     };
     cases.insert(cases.end(), others.begin(), others.end());
     return cases;

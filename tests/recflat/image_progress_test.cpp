@@ -67,8 +67,8 @@ TEST_P(image_progress, shows_each_multiple_of_4096_that_a_record_passes)
     recflat::data_records records(in, recflat::record_format::srec);
     const auto first = recflat::first_record_address_or_exit(records);
     ASSERT_TRUE(first.has_value());
-    if (!recflat::write_rising_image_or_exit(records, image, std::int64_t{*first} - c.bias))
-        recflat::lay_out_image_or_exit(records, image, c.bias);
+    if (!recflat::write_rising_image_or_exit(records, image, std::int64_t{*first} - c.bias, {}))
+        recflat::lay_out_image_or_exit(records, image, c.bias, {});
     in.close();
     image.close();
     kit::std_err.close();
