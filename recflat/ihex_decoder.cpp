@@ -24,11 +24,6 @@ bool is_refused(unsigned count, unsigned type)
     return type > highest_type || (is_extended_address(type) && count != address_record_count);
 }
 
-// The records whose every pair is read and checked.
-bool is_checked(unsigned type)
-{
-    return type == data_record || is_extended_address(type);
-}
 
 // Reads the count data pairs and the checksum pair behind the header into
 // stored and checks them; header_sum is the sum of the header's bytes.
@@ -85,13 +80,6 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
         return {0, 0, record_fault::header};
     const unsigned count = header[0];
     const unsigned type = header[3];
-    if (is_refused(count, type))
-        return {0, 0, record_fault::header};
-    // 01, 03 and 05 carry nothing the image needs: skipped without a
-    // checksum test.
-    if (!is_checked(type))
-        return {};
-
     if (type == data_record) {
         const auto own_address = static_cast<std::uint32_t>(header[1] << 8 | header[2]);
         const auto address = static_cast<std::int32_t>(data_address(state, own_address));
@@ -101,6 +89,12 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
         record_end = data_column + 2 * (std::size_t{count} + 1);
         return {static_cast<std::int16_t>(count), address, record_fault::none};
     }
+    if (is_refused(count, type))
+        return {0, 0, record_fault::header};
+    // 01, 03 and 05 carry nothing the image needs: skipped without a
+    // checksum test.
+    if (!is_extended_address(type))
+        return {};
 
     // The new base is taken only from a sound record: a damaged one must
     // not move the data after it.

@@ -90,7 +90,7 @@ void fill_to(kit::output &image, std::uint64_t written, const image_options &opt
         image.fill(options.fill, *options.size - written);
 }
 
-template <record_format format>
+template <record_format format, bool limited>
 std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::output &image, std::int64_t start,
                                                    const image_options &options)
 {
@@ -128,7 +128,7 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
         const std::int64_t gap = static_cast<std::int64_t>(at) - write_position;
         const std::int64_t lands_at = gap > 0 ? static_cast<std::int64_t>(at) : write_position;
         previous_end = at + n;
-        if (outside || lands_at + n > limit) [[unlikely]] {
+        if (limited && (outside || lands_at + n > limit)) [[unlikely]] {
             if (!outside)
                 outside = at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit - lands_at));
             continue;
@@ -154,9 +154,14 @@ std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, k
                                                         const image_options &options)
 {
     records.rewind();
-    return records.format() == record_format::srec
-               ? write_rising_image_of<record_format::srec>(records, image, start, options)
-               : write_rising_image_of<record_format::ihex>(records, image, start, options);
+    // Compiled for each format, and with the --size check only where it is
+    // asked for, so that no record asks either.
+    const bool srec = records.format() == record_format::srec;
+    if (options.size)
+        return srec ? write_rising_image_of<record_format::srec, true>(records, image, start, options)
+                    : write_rising_image_of<record_format::ihex, true>(records, image, start, options);
+    return srec ? write_rising_image_of<record_format::srec, false>(records, image, start, options)
+                : write_rising_image_of<record_format::ihex, false>(records, image, start, options);
 }
 
 std::uint64_t write_background(kit::output &image, const image_options &options)

@@ -1,27 +1,25 @@
 #include "srec_decoder.hpp"
 
+#include <array>
+#include <cstdint>
+
 namespace recflat {
 
 namespace {
 
-// Address bytes by the type in column 1; 0 for a line skipped untested:
-// S0, S5, S6, and a type that is not a digit at all.
-std::size_t address_length(char type)
-{
-    switch (type) {
-    case '1':
-    case '9':
-        return 2;
-    case '2':
-    case '8':
-        return 3;
-    case '3':
-    case '7':
-        return 4;
-    default:
-        return 0;
-    }
-}
+// Address bytes by the type in column 1: 2, 3 or 4 for a record; 0 for a
+// line skipped untested (S0, S5, S6, a type that is not a digit at all);
+// refused for S4, which no valid file has: a damaged data record, which
+// must not be skipped.
+constexpr std::uint8_t refused = 0xFF;
+constexpr auto address_length = [] {
+    std::array<std::uint8_t, 256> table{};
+    table['1'] = table['9'] = 2;
+    table['2'] = table['8'] = 3;
+    table['3'] = table['7'] = 4;
+    table['4'] = refused;
+    return table;
+}();
 
 // The fields of the line at the front of text, which may go on past the
 // line (size bounds the reading only).  Pairs are strict, so the count and
@@ -34,13 +32,10 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     record_end = 0;
     if (size == 0 || line[0] != 'S')
         return {};
-    // No valid file has an S4: a damaged data record, which must not be
-    // skipped.
-    if (size >= 2 && line[1] == '4')
-        return {0, 0, record_fault::header};
-    const std::size_t address_bytes = size < 2 ? 0 : address_length(line[1]);
-    if (address_bytes == 0)
-        return {};
+    const std::size_t address_bytes = size < 2 ? 0 : address_length[static_cast<unsigned char>(line[1])];
+    // One test for both: no record (0), or one refused.
+    if (address_bytes - 1 >= 4)
+        return address_bytes == refused ? decoded_line{0, 0, record_fault::header} : decoded_line{};
 
     const std::size_t data_column = 4 + 2 * address_bytes;
     if (size < data_column)
