@@ -29,6 +29,22 @@ char *put_pair(char *p, unsigned byte)
     return p + 2;
 }
 
+// The digits of n data bytes, their sum added to sum: in steps of 16 bytes,
+// which the compiler unrolls whole as it does the usual record's loop.
+inline char *put_data_pairs(char *p, const unsigned char *bytes, int n, unsigned &sum)
+{
+    for (; n >= 16; n -= 16, bytes += 16)
+        for (int i = 0; i < 16; ++i) {
+            sum += bytes[i];
+            p = put_pair(p, bytes[i]);
+        }
+    for (int i = 0; i < n; ++i) {
+        sum += bytes[i];
+        p = put_pair(p, bytes[i]);
+    }
+    return p;
+}
+
 }  // namespace
 
 char *format_record(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count, bool cr_lf,
@@ -73,9 +89,18 @@ int srec_address_bytes_for(std::optional<std::uint64_t> highest)
     return *highest > 0xFFFF ? 3 : 2;
 }
 
-char *format_srec(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count,
-                  bool cr_lf, char *line)
+namespace {
+
+// An S-record line; for the usual 16 bytes its loop is compiled for that
+// count, as format_record()'s is where it is called with it.
+template <int fixed, int fixed_address_bytes = 0>
+char *srec_line(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count, bool cr_lf,
+                char *line)
 {
+    if constexpr (fixed != 0)
+        count = fixed;
+    if constexpr (fixed_address_bytes != 0)
+        address_bytes = fixed_address_bytes;
     const unsigned record_count = static_cast<unsigned>(address_bytes + count + 1);
     unsigned sum = record_count;
     char *p = line;
@@ -87,14 +112,82 @@ char *format_srec(char type, int address_bytes, std::uint32_t address, const uns
         sum += byte;
         p = put_pair(p, byte);
     }
-    for (int i = 0; i < count; ++i) {
-        sum += bytes[i];
-        p = put_pair(p, bytes[i]);
+    if constexpr (fixed != 0) {
+        for (int i = 0; i < fixed; ++i) {
+            sum += bytes[i];
+            p = put_pair(p, bytes[i]);
+        }
+    } else {
+        p = put_data_pairs(p, bytes, count, sum);
     }
     p = put_pair(p, ~sum);
     if (cr_lf)
         *p++ = '\r';
     *p++ = '\n';
+    return p;
+}
+
+// An Intel HEX data record of any length, 16 bytes a step.
+char *ihex_data_line(std::uint32_t address, const unsigned char *bytes, int count, bool cr_lf, char *line)
+{
+    const unsigned high = (address >> 8) & 0xFF;
+    const unsigned low = address & 0xFF;
+    unsigned sum = static_cast<unsigned>(count) + high + low;
+    char *p = line;
+    *p++ = ':';
+    p = put_pair(p, static_cast<unsigned>(count));
+    p = put_pair(p, high);
+    p = put_pair(p, low);
+    p = put_pair(p, data_record);
+    p = put_data_pairs(p, bytes, count, sum);
+    p = put_pair(p, 0u - sum);
+    if (cr_lf)
+        *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
+
+}  // namespace
+
+char *format_srec(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count,
+                  bool cr_lf, char *line)
+{
+    return srec_line<0>(type, address_bytes, address, bytes, count, cr_lf, line);
+}
+
+// The lines of a chunk's records, each format's loop compiled for the
+// address length and the usual 16 bytes; the address is held apart from
+// the member, which the lines' bytes might overwrite as far as the
+// compiler can tell.
+char *hex_record_writer::ihex_lines(const unsigned char *data, std::size_t n, char *p)
+{
+    const auto size = static_cast<std::size_t>(options_.record_size);
+    const bool cr_lf = cr_lf_;
+    std::uint32_t address = address_;
+    for (std::size_t used = 0; used < n; used += size) {
+        const int count = static_cast<int>(std::min(size, n - used));
+        p = ihex_data_line(address, data + used, count, cr_lf, p);
+        address += static_cast<std::uint32_t>(count);
+    }
+    address_ = address;
+    return p;
+}
+
+template <int address_bytes>
+char *hex_record_writer::srec_lines(const unsigned char *data, std::size_t n, char *p)
+{
+    const auto size = static_cast<std::size_t>(options_.record_size);
+    const bool cr_lf = cr_lf_;
+    constexpr char type = static_cast<char>('0' + address_bytes - 1);
+    std::uint32_t address = address_;
+    for (std::size_t used = 0; used < n; used += size) {
+        const int count = static_cast<int>(std::min(size, n - used));
+        p = count == record_bytes
+                ? srec_line<record_bytes, address_bytes>(type, address_bytes, address, data + used, count, cr_lf, p)
+                : srec_line<0, address_bytes>(type, address_bytes, address, data + used, count, cr_lf, p);
+        address += static_cast<std::uint32_t>(count);
+    }
+    address_ = address;
     return p;
 }
 
@@ -118,6 +211,22 @@ void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
         return;
     }
     const auto size = static_cast<std::size_t>(options_.record_size);
+    // Records of another size, and S-records, the same way where no record
+    // of the chunk meets a 64 KiB boundary (S-records never split there).
+    const int address_bytes = options_.srec_address_bytes;
+    if (!line_by_line_ && (address_bytes != 0 || (address_ >> 16 == upper_bits_ && (address_ & 0xFFFF) + n <= 0x10000))) {
+        const std::size_t line =
+            (address_bytes != 0 ? longest_srec_line(options_.record_size) : record_length(options_.record_size)) +
+            (cr_lf_ ? 1 : 0);
+        char *start = reinterpret_cast<char *>(out_.room_for((n + size - 1) / size * line));
+        char *p = start;
+        p = address_bytes == 0 ? ihex_lines(data, n, p)
+            : address_bytes == 2 ? srec_lines<2>(data, n, p)
+            : address_bytes == 3 ? srec_lines<3>(data, n, p)
+                                 : srec_lines<4>(data, n, p);
+        out_.commit(static_cast<std::size_t>(p - start));
+        return;
+    }
     for (std::size_t used = 0; used < n;) {
         const int count = static_cast<int>(std::min(size, n - used));
         write_block(data + used, count);

@@ -33,8 +33,15 @@ constexpr std::size_t record_length(int count)
 inline constexpr std::string_view end_record = ":00000001FF\n";
 inline constexpr unsigned start_linear_address_record = 0x05;
 
+// Characters of the longest S-record line for count bytes (S3), line
+// feed included.
+constexpr std::size_t longest_srec_line(int count)
+{
+    return 2 + 2 + 8 + 2 * static_cast<std::size_t>(count) + 2 + 1;
+}
+
 // The longest line of either format, CR LF included.
-inline constexpr std::size_t longest_line = 2 + 2 + 8 + 2 * 255 + 2 + 2;
+inline constexpr std::size_t longest_line = longest_srec_line(255) + 1;
 
 // How the records are to be written.
 struct record_options {
@@ -102,6 +109,9 @@ private:
     void write_srec_line(char type, std::uint32_t address, const unsigned char *bytes, int count);
     void begin_line();
     void end_line();
+    char *ihex_lines(const unsigned char *data, std::size_t n, char *p);
+    template <int address_bytes>
+    char *srec_lines(const unsigned char *data, std::size_t n, char *p);
 
     kit::output &out_;
     std::uint32_t address_;

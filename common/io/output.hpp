@@ -14,8 +14,9 @@ namespace kit {
 
 class output : public buffered_writer {
 public:
-    // The most contiguous bytes room_for() gives.
-    static constexpr std::size_t most_contiguous = 1024;
+    // The most contiguous bytes room_for() gives: 16 of the longest record
+    // lines.
+    static constexpr std::size_t most_contiguous = 9 * 1024;
 
     output() : buffered_writer(on_failure::data_fault) {}
 
