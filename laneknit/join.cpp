@@ -18,18 +18,11 @@ constexpr std::size_t most_lanes = 8;
 kit::input lane_files[most_lanes];
 kit::output output;
 
-constexpr kit::option_spec options[] = {{.name = "lanes", .takes_value = true}};
-
 }  // namespace
 
 config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening)
 {
-    std::size_t lanes = 2;
-    kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t, std::string_view value) {
-        const auto count = kit::count_value(value, 2, most_lanes);
-        lanes = count.value_or(0);
-        return count.has_value();
-    });
+    const auto lanes = static_cast<std::size_t>(kit::only_count_option_or_exit(args, "lanes", 2, most_lanes, 2));
     config c;
     for (std::size_t lane = 0; lane < lanes; ++lane)
         c.lane_names.push_back(kit::file_argument(argc, argv, static_cast<int>(lane)));

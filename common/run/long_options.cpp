@@ -80,6 +80,19 @@ void exit_exclusive_options(std::string_view first, std::string_view second)
     exit_with({verbatim(first), text::exclusive_options_between, verbatim(second), text::exclusive_options_tail}, 1);
 }
 
+std::uint64_t only_count_option_or_exit(const split_arguments &args, std::string_view name, std::uint64_t least,
+                                        std::uint64_t most, std::uint64_t otherwise)
+{
+    const option_spec spec[] = {{.name = name, .takes_value = true}};
+    std::uint64_t value = otherwise;
+    read_long_options_or_exit(args, spec, {}, 0, [&](std::size_t, std::string_view text) {
+        const auto count = count_value(text, least, most);
+        value = count.value_or(0);
+        return count.has_value();
+    });
+    return value;
+}
+
 std::optional<std::uint32_t> address_value(std::string_view text)
 {
     bool prefixed;

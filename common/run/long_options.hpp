@@ -68,6 +68,12 @@ std::optional<std::uint32_t> address_value(std::string_view text);
 std::optional<std::uint8_t> byte_value(std::string_view text);
 std::optional<std::uint64_t> count_value(std::string_view text, std::uint64_t least, std::uint64_t most);
 
+// For a tool whose one long option is a count (--NAME=COUNT): its value,
+// least to most, or otherwise where it is not given; every refusal ends
+// the run.
+std::uint64_t only_count_option_or_exit(const split_arguments &args, std::string_view name, std::uint64_t least,
+                                        std::uint64_t most, std::uint64_t otherwise);
+
 // ---- template definitions ----
 
 template <class Read>
