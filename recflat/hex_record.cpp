@@ -13,9 +13,9 @@ namespace recflat {
 
 // Built at compile time, in few enough steps for every compiler's
 // constant evaluation: all flagged, then the 22 x 22 pairs of digits.
-constexpr std::array<std::uint16_t, 65536> hex_pair_value = [] {
-    std::array<std::uint16_t, 65536> table;
-    for (std::uint16_t &entry : table)
+constexpr std::array<std::uint32_t, 65536> hex_pair_value = [] {
+    std::array<std::uint32_t, 65536> table;
+    for (std::uint32_t &entry : table)
         entry = pair_not_hex;
     constexpr char digits[] = "0123456789ABCDEFabcdef";
     for (char first : std::string_view(digits)) {
@@ -23,7 +23,7 @@ constexpr std::array<std::uint16_t, 65536> hex_pair_value = [] {
             const auto high = kit::hex_digit_value[static_cast<unsigned char>(first)];
             const auto low = kit::hex_digit_value[static_cast<unsigned char>(second)];
             table[static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8] =
-                static_cast<std::uint16_t>(high << 4 | low);
+                static_cast<std::uint32_t>(high << 4 | low);
         }
     }
     return table;

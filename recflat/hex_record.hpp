@@ -42,15 +42,15 @@ inline constexpr std::size_t line_limit = 1023;
 std::size_t line_extent(const char *text, std::size_t size);
 
 // Every pair of characters, indexed by the first in the low byte and the
-// second in the high one: the pair's byte value, plus
-// pair_not_hex when either is not a hex digit.  A pair is then one load and
-// one look-up; the flag sits above the byte, so a sum of entries still has
-// the right low byte.
-inline constexpr std::uint16_t pair_not_hex = 0x100;
-extern const std::array<std::uint16_t, 65536> hex_pair_value;
+// second in the high one: the pair's byte value, plus pair_not_hex when
+// either is not a hex digit.  The flag sits above any sum of a record's
+// bytes (at most 256 of 255), so one addition a pair gathers both the
+// checksum and a count of the pairs that were not hex.
+inline constexpr std::uint32_t pair_not_hex = 0x10000;
+extern const std::array<std::uint32_t, 65536> hex_pair_value;
 
 // The table's entry for the pair at text.
-inline unsigned hex_pair_entry(const char *text)
+inline std::uint32_t hex_pair_entry(const char *text)
 {
     std::uint16_t index;
     std::memcpy(&index, text, 2);
@@ -59,22 +59,23 @@ inline unsigned hex_pair_entry(const char *text)
     return hex_pair_value[index];
 }
 
-// Decodes the 2 * n hex digits at text into n bytes at out and adds the
-// bytes to sum (only its low byte is meant).  False when any character is
-// not a hex digit; out and sum are then meaningless.  A look-up a pair, the
-// flag tested once for the run.
+// Decodes the 2 * n hex digits at text into n bytes at out (n at most
+// 256) and adds the bytes to sum (only its low byte is meant).  False when
+// any character is not a hex digit; out and sum are then meaningless.  A
+// load, a look-up, an addition and a store a pair: the loop is bound by its
+// loads, which is why the decoders are compiled without the loop
+// vectorizer, whose gathers of two-byte pairs cost more than they save.
 inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
 {
-    unsigned seen = 0;
-    unsigned total = 0;
+    std::uint32_t total = 0;
+#pragma GCC unroll 4
     for (std::size_t i = 0; i < n; ++i) {
-        const unsigned entry = hex_pair_entry(text + 2 * i);
-        seen |= entry;
+        const std::uint32_t entry = hex_pair_entry(text + 2 * i);
         total += entry;
         out[i] = static_cast<unsigned char>(entry);
     }
     sum += total;
-    return (seen & pair_not_hex) == 0;
+    return total < pair_not_hex;
 }
 
 // The length of the line end at text[at] (LF or CR LF), at < size, in

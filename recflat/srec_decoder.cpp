@@ -21,26 +21,21 @@ constexpr auto address_length = [] {
     return table;
 }();
 
-// The fields of the line at the front of text, which may go on past the
-// line (size bounds the reading only).  Pairs are strict, so the count and
-// address are exactly the pairs at their fixed columns, and the LF that
-// ends a short line, or its CR, is no hex digit: it fails the field it cuts
-// as the end of the text would.  record_end is where a record whose every
-// column was read and sound ends; 0 for any other line.
-decoded_line decode_fields(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
+// The fields of a record whose type has address_bytes of address, the
+// line at the front of text, which may go on past the line (size bounds
+// the reading only).  Pairs are strict, so the count and address are
+// exactly the pairs at their fixed columns, and the LF that ends a short
+// line, or its CR, is no hex digit: it fails the field it cuts as the end
+// of the text would.  record_end is where a record whose every column was
+// read and sound ends; 0 for any other line.  Compiled for each address
+// length, so that the header is read in straight code.
+template <std::size_t address_bytes>
+decoded_line decode_record(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
 {
-    record_end = 0;
-    if (size == 0 || line[0] != 'S')
-        return {};
-    const std::size_t address_bytes = size < 2 ? 0 : address_length[static_cast<unsigned char>(line[1])];
-    // One test for both: no record (0), or one refused.
-    if (address_bytes - 1 >= 4)
-        return address_bytes == refused ? decoded_line{0, 0, record_fault::header} : decoded_line{};
-
-    const std::size_t data_column = 4 + 2 * address_bytes;
+    constexpr std::size_t data_column = 4 + 2 * address_bytes;
     if (size < data_column)
         return {0, 0, record_fault::header};
-    unsigned char header[5];
+    unsigned char header[1 + address_bytes];
     unsigned sum = 0;
     const bool header_strict = decode_hex(line + 2, 1 + address_bytes, header, sum);
     const std::size_t count = header[0];
@@ -63,6 +58,26 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     // A count equal to the address length leaves no checksum byte, and no
     // data.
     return {static_cast<std::int16_t>(stored == 0 ? 0 : stored - 1), record_address, record_fault::none};
+}
+
+// The fields of the line at the front of text, by its type in column 1.
+decoded_line decode_fields(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
+{
+    record_end = 0;
+    if (size == 0 || line[0] != 'S')
+        return {};
+    switch (size < 2 ? 0 : address_length[static_cast<unsigned char>(line[1])]) {
+    case 2:
+        return decode_record<2>(line, size, record, record_end);
+    case 3:
+        return decode_record<3>(line, size, record, record_end);
+    case 4:
+        return decode_record<4>(line, size, record, record_end);
+    case refused:
+        return {0, 0, record_fault::header};
+    default:
+        return {};
+    }
 }
 
 }  // namespace

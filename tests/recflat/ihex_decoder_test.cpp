@@ -156,6 +156,21 @@ TEST(decode_hex, takes_exactly_two_hex_digits_as_a_pair)
     EXPECT_EQ(wrong, 0);
 }
 
+// The flag sits above the sum: the largest field, 256 pairs of FF, sums
+// to 0xFF00 and is still strict, and one bad pair among them is seen.
+TEST(decode_hex, keeps_the_sum_of_the_largest_field_apart_from_the_flag)
+{
+    std::string text(512, 'F');
+    unsigned char out[256];
+    unsigned sum = 0;
+    EXPECT_TRUE(decode_hex(text.data(), 256, out, sum));
+    EXPECT_EQ(sum, 0xFF00u);
+    EXPECT_EQ(out[255], 0xFF);
+    text[511] = 'G';
+    sum = 0;
+    EXPECT_FALSE(decode_hex(text.data(), 256, out, sum));
+}
+
 class ihex_decoder : public ::testing::TestWithParam<decoder_case> {};
 
 TEST_P(ihex_decoder, decodes_the_line_where_it_lies_in_the_buffer)
