@@ -101,6 +101,40 @@ inline std::size_t line_taken(const char *text, std::size_t size, std::size_t re
     return line_extent(text, size);
 }
 
+// What a run of records took: the image bytes it stored and the text its
+// lines held.
+struct run_taken {
+    std::size_t stored = 0;
+    std::size_t text = 0;
+};
+
+// The usual file's records, taken in one loop: the sound data records at
+// the front of text (whole lines of the input's buffer) that go on from
+// address without a gap, decoded by decode_line each straight behind the
+// one before it in out, while room still holds the largest record and
+// fewer than stop bytes are stored.  taken(decoded) is told of each.  Any
+// other line ends the run before it, for the caller to read alone, so
+// that every rule is the one-line path's.
+template <typename Decode, typename Taken>
+run_taken decode_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out, std::size_t room,
+                     std::size_t stop, Decode decode_line, Taken taken)
+{
+    run_taken run;
+    while (run.text < size && room - run.stored >= record_buffer_size && run.stored < stop) {
+        decoded_line decoded;
+        const std::size_t line = decode_line(text + run.text, size - run.text, out + run.stored, decoded);
+        if (decoded.fault != record_fault::none || decoded.count <= 0 ||
+            static_cast<std::uint32_t>(decoded.address) != address)
+            break;
+        taken(decoded);
+        const auto count = static_cast<std::size_t>(decoded.count);
+        run.text += line;
+        run.stored += count;
+        address += static_cast<std::uint32_t>(count);
+    }
+    return run;
+}
+
 }  // namespace recflat
 
 #endif

@@ -118,4 +118,15 @@ std::size_t decode_ihex(const char *text, std::size_t size, unsigned char *recor
     return line_taken(text, size, record_end);
 }
 
+run_taken decode_ihex_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out,
+                          std::size_t room, std::size_t stop, ihex_state &state)
+{
+    return decode_run(
+        text, size, address, out, room, stop,
+        [&state](const char *line, std::size_t line_size, unsigned char *record, decoded_line &decoded) {
+            return decode_ihex(line, line_size, record, state, decoded);
+        },
+        [&state](const decoded_line &decoded) { note_data_record(state, decoded); });
+}
+
 }  // namespace recflat

@@ -38,6 +38,10 @@ inline void note_data_record(ihex_state &state, const decoded_line &taken)
     state.previous_end = std::uint64_t{static_cast<std::uint32_t>(taken.address)} + static_cast<std::uint64_t>(taken.count);
 }
 
+// decode_run() with decode_ihex(), each data record taken noted in state.
+run_taken decode_ihex_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out,
+                          std::size_t room, std::size_t stop, ihex_state &state);
+
 }  // namespace recflat
 
 #endif

@@ -119,6 +119,25 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
     // Each record is decoded straight into the image's buffer and taken
     // into it only once its checksum has passed.
     for (;;) {
+        // Records that go on without a gap, as nearly all do, are taken a
+        // run at a time, up to the record that passes the counter's next
+        // display; each other record alone.
+        if (write_position == static_cast<std::int64_t>(previous_end) && !outside) {
+            std::size_t room;
+            unsigned char *run_into = image.room_for(record_buffer_size, room);
+            if (limited)
+                room = static_cast<std::size_t>(std::clamp<std::int64_t>(limit - write_position, 0,
+                                                                         static_cast<std::int64_t>(room)));
+            const std::size_t stop = 4096 - (progress.count() & 4095);
+            if (const std::size_t n =
+                    records.next_run<format>(static_cast<std::uint32_t>(previous_end), run_into, room, stop)) {
+                image.commit(n);
+                write_position += static_cast<std::int64_t>(n);
+                previous_end += n;
+                progress.add(n);
+                continue;
+            }
+        }
         unsigned char *into = image.room_for(record_buffer_size);
         if (!records.next_of_or_exit<format>(decoded, into))
             break;

@@ -64,6 +64,21 @@ public:
         }
     }
 
+    // The data records whole in the input's buffer that go on from address
+    // without a gap, decoded into out (room bytes) until stop bytes are
+    // stored (decode_run()); returns the bytes stored.  The line after them
+    // is for next_of_or_exit().
+    template <record_format format>
+    std::size_t next_run(std::uint32_t address, unsigned char *out, std::size_t room, std::size_t stop)
+    {
+        const std::string_view text = in_.buffered_lines();
+        const run_taken run = format == record_format::srec
+                                  ? decode_srec_run(text.data(), text.size(), address, out, room, stop)
+                                  : decode_ihex_run(text.data(), text.size(), address, out, room, stop, ihex_);
+        in_.skip(run.text);
+        return run.stored;
+    }
+
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
 

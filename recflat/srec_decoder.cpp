@@ -30,7 +30,7 @@ constexpr auto address_length = [] {
 // read and sound ends; 0 for any other line.  Compiled for each address
 // length, so that the header is read in straight code.
 template <std::size_t address_bytes>
-decoded_line decode_record(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
+[[gnu::always_inline]] inline decoded_line decode_record(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
 {
     constexpr std::size_t data_column = 4 + 2 * address_bytes;
     if (size < data_column)
@@ -87,6 +87,44 @@ std::size_t decode_srec(const char *text, std::size_t size, unsigned char *recor
     std::size_t record_end;
     decoded = decode_fields(text, size, record, record_end);
     return line_taken(text, size, record_end);
+}
+
+namespace {
+
+// A run of records of one type, the usual file: its loop is compiled for
+// the address length, the record read in line.
+template <std::size_t address_bytes>
+run_taken srec_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out, std::size_t room,
+                   std::size_t stop)
+{
+    constexpr char type = static_cast<char>('0' + address_bytes - 1);
+    return decode_run(
+        text, size, address, out, room, stop,
+        [](const char *line, std::size_t line_size, unsigned char *record, decoded_line &decoded) {
+            std::size_t record_end = 0;
+            decoded = line_size >= 2 && line[0] == 'S' && line[1] == type
+                          ? decode_record<address_bytes>(line, line_size, record, record_end)
+                          : decoded_line{};
+            return line_taken(line, line_size, record_end);
+        },
+        [](const decoded_line &) {});
+}
+
+}  // namespace
+
+run_taken decode_srec_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out,
+                          std::size_t room, std::size_t stop)
+{
+    switch (size < 2 || text[0] != 'S' ? 0 : address_length[static_cast<unsigned char>(text[1])]) {
+    case 2:
+        return srec_run<2>(text, size, address, out, room, stop);
+    case 3:
+        return srec_run<3>(text, size, address, out, room, stop);
+    case 4:
+        return srec_run<4>(text, size, address, out, room, stop);
+    default:
+        return {};
+    }
 }
 
 }  // namespace recflat

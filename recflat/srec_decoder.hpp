@@ -3,6 +3,7 @@
 #define RECFLAT_SREC_DECODER_HPP
 
 #include <cstddef>
+#include <cstdint>
 
 #include "hex_record.hpp"
 
@@ -15,6 +16,10 @@ namespace recflat {
 // the address when the header held one.  Returns the bytes the line takes,
 // its line end included.
 std::size_t decode_srec(const char *text, std::size_t size, unsigned char *record, decoded_line &decoded);
+
+// decode_run() with decode_srec().
+run_taken decode_srec_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out,
+                          std::size_t room, std::size_t stop);
 
 }  // namespace recflat
 

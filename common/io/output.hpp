@@ -51,6 +51,14 @@ public:
         in_spare_ = room() < n;
         return in_spare_ ? spare_ : end_of_buffered();
     }
+    // room_for(n), and how many bytes may be stored there: all the
+    // buffer's room where that holds n, else n in the spare.
+    unsigned char *room_for(std::size_t n, std::size_t &room_there)
+    {
+        unsigned char *at = room_for(n);
+        room_there = in_spare_ ? n : room();
+        return at;
+    }
     void commit(std::size_t k)
     {
         if (in_spare_)

@@ -40,11 +40,11 @@ std::string srec_file(const std::vector<std::pair<std::uint32_t, std::string>> &
     return s + "S9030000FC\n";
 }
 
-std::string contiguous_records(std::uint32_t n)
+std::string contiguous_records(std::uint32_t n, std::uint32_t size = 16)
 {
     std::vector<std::pair<std::uint32_t, std::string>> records;
     for (std::uint32_t i = 0; i < n; ++i)
-        records.push_back({i * 16, std::string(16, static_cast<char>(i))});
+        records.push_back({i * size, std::string(size, static_cast<char>(i))});
     return srec_file(records);
 }
 
@@ -83,6 +83,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         progress_case{"every_4096", contiguous_records(0x300), 0,
                       progress_text(0x1000) + progress_text(0x2000) + progress_text(0x3000)},
+        // Records of 24 bytes pass 4096 and 8192 inside the 171st and 342nd.
+        progress_case{"every_4096_in_records_that_straddle_it", contiguous_records(0x180, 24), 0,
+                      progress_text(0x1008) + progress_text(0x2010)},
         progress_case{"fill_passing_4096_draws_nothing", srec_file({{0, rec}, {0x2000, rec}}), 0, ""},
         progress_case{"record_crossing_4096", srec_file({{0xFF8, rec}}), 0xFF8, progress_text(0x1008)},
         progress_case{"short_of_4096", contiguous_records(0xFF), 0, ""}),
