@@ -29,15 +29,11 @@ char *put_pair(char *p, unsigned byte)
     return p + 2;
 }
 
-// The digits of n data bytes, their sum added to sum: in steps of 16 bytes,
-// which the compiler unrolls whole as it does the usual record's loop.
+// The digits of n data bytes, their sum added to sum, unrolled in steps
+// of 16 bytes as the usual record's loop is compiled whole.
 inline char *put_data_pairs(char *p, const unsigned char *bytes, int n, unsigned &sum)
 {
-    for (; n >= 16; n -= 16, bytes += 16)
-        for (int i = 0; i < 16; ++i) {
-            sum += bytes[i];
-            p = put_pair(p, bytes[i]);
-        }
+#pragma GCC unroll 16
     for (int i = 0; i < n; ++i) {
         sum += bytes[i];
         p = put_pair(p, bytes[i]);
