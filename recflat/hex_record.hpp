@@ -3,6 +3,7 @@
 #ifndef RECFLAT_HEX_RECORD_HPP
 #define RECFLAT_HEX_RECORD_HPP
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
@@ -78,6 +79,31 @@ inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsi
     return total < pair_not_hex;
 }
 
+// decode_hex() for a field of n pairs known when compiled (a header, the
+// usual record's data), read in straight code.
+template <std::size_t n>
+inline bool decode_hex(const char *text, unsigned char *out, unsigned &sum)
+{
+    std::uint32_t total = 0;
+#pragma GCC unroll 32
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::uint32_t entry = hex_pair_entry(text + 2 * i);
+        total += entry;
+        out[i] = static_cast<unsigned char>(entry);
+    }
+    sum += total;
+    return total < pair_not_hex;
+}
+
+// The pairs of the usual record: 16 data bytes and the checksum.
+inline constexpr std::size_t usual_stored = 17;
+
+// decode_hex() of a record's stored pairs, the usual count in straight code.
+inline bool decode_stored(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
+{
+    return n == usual_stored ? decode_hex<usual_stored>(text, out, sum) : decode_hex(text, n, out, sum);
+}
+
 // The length of the line end at text[at] (LF or CR LF), at < size, in
 // size bytes of text; 0 when something else stands there: a decoder takes
 // a record's line from its count only when the line ends right behind it.
@@ -119,20 +145,26 @@ template <typename Decode, typename Taken>
 run_taken decode_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out, std::size_t room,
                      std::size_t stop, Decode decode_line, Taken taken)
 {
-    run_taken run;
-    while (run.text < size && room - run.stored >= record_buffer_size && run.stored < stop) {
+    if (room < record_buffer_size || stop == 0)
+        return {};
+    // Few live values, so that the decoding keeps its own in registers:
+    // the next record goes to q while q is at or before last.
+    const char *p = text;
+    const char *const end = text + size;
+    unsigned char *q = out;
+    unsigned char *const last = out + std::min(room - record_buffer_size, stop - 1);
+    while (p < end && q <= last) {
         decoded_line decoded;
-        const std::size_t line = decode_line(text + run.text, size - run.text, out + run.stored, decoded);
+        const std::size_t line = decode_line(p, static_cast<std::size_t>(end - p), q, decoded);
         if (decoded.fault != record_fault::none || decoded.count <= 0 ||
             static_cast<std::uint32_t>(decoded.address) != address)
             break;
         taken(decoded);
-        const auto count = static_cast<std::size_t>(decoded.count);
-        run.text += line;
-        run.stored += count;
-        address += static_cast<std::uint32_t>(count);
+        p += line;
+        q += decoded.count;
+        address += static_cast<std::uint32_t>(decoded.count);
     }
-    return run;
+    return {static_cast<std::size_t>(q - out), static_cast<std::size_t>(p - text)};
 }
 
 }  // namespace recflat

@@ -35,7 +35,7 @@ record_fault read_checked_pairs(const char *line, std::size_t size, unsigned cou
     if (size < data_column + 2 * stored_count)
         return record_fault::data;
     unsigned sum = header_sum;
-    if (!decode_hex(line + data_column, stored_count, stored, sum))
+    if (!decode_stored(line + data_column, stored_count, stored, sum))
         return record_fault::data;
     if ((sum & 0xFF) != 0)
         return record_fault::checksum;
@@ -76,7 +76,7 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
         return {0, 0, record_fault::header};
     unsigned char header[4];
     unsigned header_sum = 0;
-    if (!decode_hex(line + 1, 4, header, header_sum))
+    if (!decode_hex<4>(line + 1, header, header_sum))
         return {0, 0, record_fault::header};
     const unsigned count = header[0];
     const unsigned type = header[3];

@@ -37,7 +37,7 @@ template <std::size_t address_bytes>
         return {0, 0, record_fault::header};
     unsigned char header[1 + address_bytes];
     unsigned sum = 0;
-    const bool header_strict = decode_hex(line + 2, 1 + address_bytes, header, sum);
+    const bool header_strict = decode_hex<1 + address_bytes>(line + 2, header, sum);
     const std::size_t count = header[0];
     // A count below the address length would leave a negative number of
     // pairs to read.
@@ -52,7 +52,7 @@ template <std::size_t address_bytes>
     const std::size_t stored = count - address_bytes;
     if (size < data_column + 2 * stored)
         return {0, record_address, record_fault::checksum};
-    if (!decode_hex(line + data_column, stored, record, sum) || (sum & 0xFF) != 0xFF)
+    if (!decode_stored(line + data_column, stored, record, sum) || (sum & 0xFF) != 0xFF)
         return {0, record_address, record_fault::checksum};
     record_end = data_column + 2 * stored;
     // A count equal to the address length leaves no checksum byte, and no
