@@ -99,7 +99,7 @@ inline bool decode_hex(const char *text, unsigned char *out, unsigned &sum)
 inline constexpr std::size_t usual_stored = 17;
 
 // decode_hex() of a record's stored pairs, the usual count in straight code.
-inline bool decode_stored(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
+[[gnu::always_inline]] inline bool decode_stored(const char *text, std::size_t n, unsigned char *out, unsigned &sum)
 {
     return n == usual_stored ? decode_hex<usual_stored>(text, out, sum) : decode_hex(text, n, out, sum);
 }
