@@ -94,9 +94,33 @@ lane_counts split_lanes(kit::input &in, kit::output &even, kit::output &odd)
             static_cast<std::uint32_t>(lanes.odd_count())};
 }
 
+namespace {
+
+// Byte lane, lane + count, ... of m passes, the stride known when compiled
+// so that the copy is unrolled.
+template <std::size_t count>
+void gather_lane(const unsigned char *src, std::size_t m, unsigned char *dst)
+{
+    for (std::size_t i = 0; i < m; ++i)
+        dst[i] = src[i * count];
+}
+
+using lane_gather = void (*)(const unsigned char *, std::size_t, unsigned char *);
+
+lane_gather gather_for(std::size_t count)
+{
+    static constexpr lane_gather by_count[] = {nullptr,        nullptr,        gather_lane<2>, gather_lane<3>,
+                                               gather_lane<4>, gather_lane<5>, gather_lane<6>, gather_lane<7>,
+                                               gather_lane<8>};
+    return by_count[count];
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> split_into_lanes(kit::input &in, std::span<kit::output *const> lanes)
 {
     const std::size_t count = lanes.size();
+    const lane_gather gather = gather_for(count);
     const std::uint64_t chunk = count * passes_per_display;
     std::uint64_t taken = 0;
     const unsigned char *data = nullptr;
@@ -114,10 +138,7 @@ std::vector<std::uint32_t> split_into_lanes(kit::input &in, std::span<kit::outpu
         for (std::size_t passes = (k - used) / count; passes > 0;) {
             const std::size_t m = std::min(passes, kit::output::most_contiguous);
             for (std::size_t lane = 0; lane < count; ++lane) {
-                unsigned char *dst = lanes[lane]->room_for(m);
-                const unsigned char *src = data + used + lane;
-                for (std::size_t i = 0; i < m; ++i)
-                    dst[i] = src[i * count];
+                gather(data + used + lane, m, lanes[lane]->room_for(m));
                 lanes[lane]->commit(m);
             }
             used += m * count;

@@ -69,9 +69,33 @@ std::uint32_t join_lanes(kit::input &even, kit::input &odd, kit::output &out)
     return static_cast<std::uint32_t>(pairs);
 }
 
+namespace {
+
+// One lane's m bytes to every count-th byte of dst, the stride known when
+// compiled so that the copy is unrolled.
+template <std::size_t count>
+void scatter_lane(const unsigned char *src, std::size_t m, unsigned char *dst)
+{
+    for (std::size_t i = 0; i < m; ++i)
+        dst[i * count] = src[i];
+}
+
+using lane_scatter = void (*)(const unsigned char *, std::size_t, unsigned char *);
+
+lane_scatter scatter_for(std::size_t count)
+{
+    static constexpr lane_scatter by_count[] = {nullptr,         nullptr,         scatter_lane<2>, scatter_lane<3>,
+                                                scatter_lane<4>, scatter_lane<5>, scatter_lane<6>, scatter_lane<7>,
+                                                scatter_lane<8>};
+    return by_count[count];
+}
+
+}  // namespace
+
 std::uint32_t join_all_lanes(std::span<kit::input *const> lanes, kit::output &out)
 {
     const std::size_t count = lanes.size();
+    const lane_scatter scatter = scatter_for(count);
     std::uint64_t rounds = 0;
     std::vector<const unsigned char *> data(count);
     std::vector<std::size_t> held(count);
@@ -96,9 +120,8 @@ std::uint32_t join_all_lanes(std::span<kit::input *const> lanes, kit::output &ou
         for (std::size_t done = 0; done < n;) {
             const std::size_t m = std::min<std::size_t>(static_cast<std::size_t>(n - done), kit::output::most_contiguous / count);
             unsigned char *dst = out.room_for(m * count);
-            for (std::size_t i = 0; i < m; ++i)
-                for (std::size_t lane = 0; lane < count; ++lane)
-                    dst[i * count + lane] = data[lane][done + i];
+            for (std::size_t lane = 0; lane < count; ++lane)
+                scatter(data[lane] + done, m, dst + lane);
             out.commit(m * count);
             done += m;
         }
