@@ -1,7 +1,7 @@
 // Micro-benchmarks of the hot paths, as time per byte of the text
 // they read or write, so that a slower build shows where it lost: the two
-// record decoders (line by line, and the whole-line paths of sound data
-// records), the record formatter and the text-mode line reader.
+// record decoders (line by line, and in runs of records that follow each
+// other), the record formatter and the text-mode line reader.
 // They print figures and judge nothing; ctest never runs them.
 #include <benchmark/benchmark.h>
 
@@ -100,6 +100,37 @@ void decode_lines(benchmark::State &state, bool srec)
 }
 BENCHMARK_CAPTURE(decode_lines, srec, true);
 BENCHMARK_CAPTURE(decode_lines, ihex, false);
+
+// The same lines as recflat's rising pass takes them: runs of records that
+// follow each other, decoded straight into an image, a counter's step at a
+// time.
+void decode_runs(benchmark::State &state, bool srec)
+{
+    std::string text;
+    for (const std::string &l : record_lines(srec, 1024, "\r\n"))
+        text += l;
+    std::vector<unsigned char> image(16 * 1024 + recflat::record_buffer_size);
+    for (auto _ : state) {
+        recflat::ihex_state ihex;
+        std::size_t at = 0;
+        std::size_t stored = 0;
+        while (at < text.size()) {
+            const recflat::run_taken run =
+                srec ? recflat::decode_srec_run(text.data() + at, text.size() - at, static_cast<std::uint32_t>(stored),
+                                                image.data() + stored, image.size() - stored, 4096)
+                     : recflat::decode_ihex_run(text.data() + at, text.size() - at, static_cast<std::uint32_t>(stored),
+                                                image.data() + stored, image.size() - stored, 4096, ihex);
+            if (run.text == 0)
+                std::abort();
+            at += run.text;
+            stored += run.stored;
+        }
+        benchmark::DoNotOptimize(image.data());
+    }
+    count_bytes(state, text.size());
+}
+BENCHMARK_CAPTURE(decode_runs, srec, true);
+BENCHMARK_CAPTURE(decode_runs, ihex, false);
 
 // A file of its own for the stream benchmarks, removed at the end.
 struct temp_file {
