@@ -7,6 +7,12 @@ namespace recflat {
 
 namespace {
 
+// The four bytes at bytes, most significant first.
+std::uint32_t big_endian_word(const unsigned char *bytes)
+{
+    return std::uint32_t{bytes[0]} << 24 | std::uint32_t{bytes[1]} << 16 | std::uint32_t{bytes[2]} << 8 | bytes[3];
+}
+
 // Address bytes by the type in column 1: 2, 3 or 4 for a record; 0 for a
 // line skipped untested (S0, S5, S6, a type that is not a digit at all);
 // refused for S4, which no valid file has: a damaged data record, which
@@ -30,22 +36,23 @@ constexpr auto address_length = [] {
 // read and sound ends; 0 for any other line.  Compiled for each address
 // length, so that the header is read in straight code.
 template <std::size_t address_bytes>
-[[gnu::always_inline]] inline decoded_line decode_record(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
+[[gnu::always_inline]] inline decoded_line decode_record(const char *line, std::size_t size, unsigned char *record,
+                                                        std::size_t &record_end)
 {
     constexpr std::size_t data_column = 4 + 2 * address_bytes;
     if (size < data_column)
         return {0, 0, record_fault::header};
-    unsigned char header[1 + address_bytes];
+    // The count and the address end the header's five bytes, so that the
+    // address is one big-endian word of its last four.
+    unsigned char header[5] = {};
     unsigned sum = 0;
-    const bool header_strict = decode_hex<1 + address_bytes>(line + 2, header, sum);
-    const std::size_t count = header[0];
+    const bool header_strict = decode_hex<1 + address_bytes>(line + 2, header + 4 - address_bytes, sum);
+    const std::size_t count = header[4 - address_bytes];
     // A count below the address length would leave a negative number of
     // pairs to read.
     if (!header_strict || count < address_bytes)
         return {0, 0, record_fault::header};
-    std::uint32_t address = 0;
-    for (std::size_t i = 1; i <= address_bytes; ++i)
-        address = address << 8 | header[i];
+    const std::uint32_t address = big_endian_word(header + 1) & (~std::uint32_t{0} >> (32 - 8 * address_bytes));
     const auto record_address = static_cast<std::int32_t>(address);
 
     // Data bytes and the checksum byte: at most 253 of them.
