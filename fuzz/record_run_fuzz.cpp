@@ -31,7 +31,7 @@ recflat::run_taken expected_run(const char *text, std::size_t size, std::uint32_
 {
     recflat::run_taken run;
     unsigned char record[record_buffer_size];
-    while (run.text < size && room >= record_buffer_size && run.stored + record_buffer_size <= room &&
+    while (run.text < size && run.stored + record_buffer_size <= room &&
            run.stored < stop) {
         if (!same_kind(text + run.text, size - run.text))
             break;

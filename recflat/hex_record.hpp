@@ -60,6 +60,14 @@ inline std::uint32_t hex_pair_entry(const char *text)
     return hex_pair_value[index];
 }
 
+// Stores pair i of text as out[i] and returns its entry, flag and all.
+inline std::uint32_t store_pair(const char *text, std::size_t i, unsigned char *out)
+{
+    const std::uint32_t entry = hex_pair_entry(text + 2 * i);
+    out[i] = static_cast<unsigned char>(entry);
+    return entry;
+}
+
 // Decodes the 2 * n hex digits at text into n bytes at out (n at most
 // 256) and adds the bytes to sum (only its low byte is meant).  False when
 // any character is not a hex digit; out and sum are then meaningless.  A
@@ -70,11 +78,8 @@ inline bool decode_hex(const char *text, std::size_t n, unsigned char *out, unsi
 {
     std::uint32_t total = 0;
 #pragma GCC unroll 4
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t entry = hex_pair_entry(text + 2 * i);
-        total += entry;
-        out[i] = static_cast<unsigned char>(entry);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        total += store_pair(text, i, out);
     sum += total;
     return total < pair_not_hex;
 }
@@ -86,11 +91,8 @@ inline bool decode_hex(const char *text, unsigned char *out, unsigned &sum)
 {
     std::uint32_t total = 0;
 #pragma GCC unroll 32
-    for (std::size_t i = 0; i < n; ++i) {
-        const std::uint32_t entry = hex_pair_entry(text + 2 * i);
-        total += entry;
-        out[i] = static_cast<unsigned char>(entry);
-    }
+    for (std::size_t i = 0; i < n; ++i)
+        total += store_pair(text, i, out);
     sum += total;
     return total < pair_not_hex;
 }
