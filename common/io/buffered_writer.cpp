@@ -4,13 +4,16 @@
 #include <cstring>
 
 #include "data_faults.hpp"
+#include "write_behind.hpp"
 
 namespace kit {
 
 buffered_writer::~buffered_writer()
 {
-    if (fd_ >= 0 && !host::is_standard(fd_))
+    if (fd_ >= 0 && !host::is_standard(fd_)) {
+        settle_writes_behind();
         host::close(fd_);
+    }
 }
 
 void buffered_writer::attach_descriptor(host::descriptor fd, stream_mode mode)
@@ -18,13 +21,15 @@ void buffered_writer::attach_descriptor(host::descriptor fd, stream_mode mode)
     fd_ = fd;
     mode_ = mode;
     len_ = 0;
-    writing_ = dropped_ = failed_ = false;
+    writing_ = dropped_ = failed_ = behind_ = wrote_full_ = false;
 }
 
 bool buffered_writer::write_raw(const unsigned char *src, std::size_t n)
 {
     if (dropped_)
         return true;
+    // Every write in the order the run made it: those handed over first.
+    settle_writes_behind();
     switch (host::write_all(fd_, src, n, utf8_text_)) {
     case host::write_outcome::done:
         return true;
@@ -55,11 +60,34 @@ bool buffered_writer::write_buffer_out()
     return write_raw(buf_.get(), n);
 }
 
+// Full buffers after the first go to the writer thread, and the run goes
+// on in another; the first (so that a small run starts no thread) and
+// those of a stream that is watched as it is written are written out here.
+bool buffered_writer::write_full_buffer_out()
+{
+    if (behind_ && wrote_full_ && fd_ >= 0) {
+        const std::size_t n = len_;
+        len_ = 0;
+        switch (kit::write_behind(fd_, buf_, n, buffer_size)) {
+        case hand_over::taken:
+            return true;
+        case hand_over::refused:
+            failed_ = true;
+            return false;
+        case hand_over::no_thread:
+            len_ = n;
+            break;
+        }
+    }
+    wrote_full_ = true;
+    return write_buffer_out();
+}
+
 // The buffer is written out before a piece that does not fit; a piece as
 // large as the buffer goes out in one write.
 bool buffered_writer::append_piece(const unsigned char *src, std::size_t n)
 {
-    if (room() < n && len_ > 0 && !write_buffer_out())
+    if (room() < n && len_ > 0 && !write_full_buffer_out())
         return false;
     if (n >= buffer_size)
         return write_raw(src, n);
@@ -73,7 +101,7 @@ bool buffered_writer::append_piece(const unsigned char *src, std::size_t n)
 bool buffered_writer::append_binary(const unsigned char *src, std::size_t n)
 {
     while (n > 0) {
-        if (room() == 0 && !write_buffer_out())
+        if (room() == 0 && !write_full_buffer_out())
             return false;
         const std::size_t k = std::min(n, room());
         std::memcpy(buf_.get() + len_, src, k);
@@ -132,6 +160,8 @@ void buffered_writer::flush()
 {
     if (len_ > 0 && writing_)
         write_buffer_out();
+    else
+        settle_writes_behind();
 }
 
 void buffered_writer::close()

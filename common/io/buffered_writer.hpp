@@ -24,7 +24,8 @@ public:
 
     host::descriptor fd() const { return fd_; }
     bool is_text() const { return mode_ == stream_mode::text; }
-    // Writes out what the buffer holds.
+    // Writes out what the buffer holds, after every write handed to the
+    // writer thread.
     void flush();
     // Flushes and closes (standard descriptors too).
     void close();
@@ -58,6 +59,10 @@ protected:
     // stream's), written out at the points append() would choose.
     bool append_stored(const unsigned char *src, std::size_t n);
     bool write_buffer_out();
+    // write_buffer_out() of a full buffer, which goes to the writer thread
+    // (write_behind.hpp) from the second on once write_behind() is set.
+    bool write_full_buffer_out();
+    void write_behind() { behind_ = true; }
     bool write_raw(const unsigned char *src, std::size_t n);
     // Text in UTF-8 that a host's console takes through a call of its own.
     void set_utf8_text(bool on) { utf8_text_ = on; }
@@ -73,6 +78,8 @@ private:
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t len_ = 0;
     bool writing_ = false;  // something was written: a failed close then counts
+    bool behind_ = false;      // full buffers may go to the writer thread
+    bool wrote_full_ = false;  // a full buffer was written out
     bool utf8_text_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     bool failed_ = false;   // a write failed otherwise than by its reader going

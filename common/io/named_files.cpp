@@ -32,6 +32,10 @@ bool open_output(output &out, std::string_view typed, stream_mode mode, std::spa
     if (fd == host::no_descriptor)
         return false;
     out.attach(fd, mode);
+    // A named output is a run's result, a temporary file until the run
+    // ends where it is a regular one: its bytes may reach it a little
+    // later, in the same writes and order.
+    out.write_behind();
     return true;
 }
 

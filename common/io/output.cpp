@@ -25,7 +25,7 @@ void output::fill(unsigned char byte, std::uint64_t count)
     }
     ensure_buffer();
     while (count > 0) {
-        if (room() == 0 && !write_buffer_out())
+        if (room() == 0 && !write_full_buffer_out())
             return;
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(count, room()));
         std::memset(end_of_buffered(), byte, k);

@@ -80,6 +80,11 @@ public:
     // is the output.
     void read_at(std::uint64_t offset, void *dst, std::size_t n);
 
+    // Full buffers from the second on are written out on the writer
+    // thread (write_behind.hpp): for a file that nothing reads before the
+    // run ends, so that the bytes reach it a little later is not seen.
+    using buffered_writer::write_behind;
+
     // On a terminal each line of records is written out as it comes.
     void set_line_by_line(bool on) { line_by_line_ = on; }
     bool line_by_line() const { return line_by_line_; }

@@ -6,6 +6,7 @@
 #include "host_io.hpp"
 #include "number_text.hpp"
 #include "progress_testing.hpp"
+#include "write_behind.hpp"
 
 namespace kit {
 namespace {
@@ -57,6 +58,9 @@ void show_progress(std::int32_t count)
     }
     if (mode == pacing::undrawn)
         return;
+    // A value shown, drawn or held back, follows every write before it: a
+    // write that failed ends the run before it.
+    settle_writes_behind();
     std::int64_t now = clock_fn();
     if (!drawn_once || now - last_draw_ms >= min_interval_ms) {
         drawn_once = true;

@@ -1,0 +1,137 @@
+#include "write_behind.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+#include "data_faults.hpp"
+
+namespace kit {
+namespace {
+
+// Enough to keep the thread busy across a slow write, few enough to keep a
+// run's memory small and fixed.
+constexpr int most_in_flight = 4;
+
+struct write_job {
+    host::descriptor fd;
+    unsigned char *bytes;
+    std::size_t n;
+};
+
+struct writer_thread {
+    std::mutex lock;
+    std::condition_variable work_came;
+    std::condition_variable work_done;
+    write_job jobs[most_in_flight];
+    int first = 0;
+    int queued = 0;  // the one being written included: 0 means all done
+    unsigned char *written[most_in_flight];  // buffers to fill again
+    int spare = 0;
+    int made = 0;  // buffers made here
+    // A write failed: the ones after it are dropped, as the run would not
+    // have made them, until the run is told.
+    bool failed = false;
+};
+
+// Made at the first hand-over and kept to the process's end, which comes
+// by end_process() with the thread still waiting for work.
+writer_thread *writer = nullptr;
+bool no_thread = false;
+
+void write_jobs()
+{
+    writer_thread &w = *writer;
+    std::unique_lock<std::mutex> held(w.lock);
+    for (;;) {
+        w.work_came.wait(held, [&w] { return w.queued > 0; });
+        const write_job job = w.jobs[w.first];
+        const bool drop = w.failed;
+        held.unlock();
+        const bool ok = drop || host::write_all(job.fd, job.bytes, job.n, false) == host::write_outcome::done;
+        held.lock();
+        if (!ok)
+            w.failed = true;
+        w.first = (w.first + 1) % most_in_flight;
+        --w.queued;
+        w.written[w.spare++] = job.bytes;
+        w.work_done.notify_all();
+    }
+}
+
+bool have_writer()
+{
+    if (writer)
+        return true;
+    if (no_thread)
+        return false;
+    writer = new writer_thread;
+    if (!host::start_thread(write_jobs)) {
+        delete writer;
+        writer = nullptr;
+        no_thread = true;
+        return false;
+    }
+    return true;
+}
+
+// Under the lock: the failure, if any, taken off for the caller to report.
+bool take_failure(writer_thread &w)
+{
+    const bool failed = w.failed;
+    w.failed = false;
+    return failed;
+}
+
+}  // namespace
+
+hand_over write_behind(host::descriptor fd, std::unique_ptr<unsigned char[]> &buf, std::size_t n,
+                       std::size_t buffer_size)
+{
+    if (!have_writer())
+        return hand_over::no_thread;
+    writer_thread &w = *writer;
+    bool failed = false;
+    {
+        std::unique_lock<std::mutex> held(w.lock);
+        // A written buffer, else a new one while fewer than the most are
+        // made.  Each output holds one buffer, so the spare and the queued
+        // ones are as many as were made: there is room for the job too.
+        w.work_done.wait(held, [&w] { return w.failed || w.spare > 0 || w.made < most_in_flight; });
+        failed = take_failure(w);
+        if (!failed) {
+            unsigned char *next = nullptr;
+            if (w.spare > 0) {
+                next = w.written[--w.spare];
+            } else {
+                next = new unsigned char[buffer_size];
+                ++w.made;
+            }
+            w.jobs[(w.first + w.queued) % most_in_flight] = {fd, buf.release(), n};
+            ++w.queued;
+            buf.reset(next);
+            w.work_came.notify_one();
+        }
+    }
+    if (failed) {
+        report_data_fault(data_fault::write);
+        return hand_over::refused;
+    }
+    return hand_over::taken;
+}
+
+void settle_writes_behind()
+{
+    if (!writer)
+        return;
+    writer_thread &w = *writer;
+    bool failed = false;
+    {
+        std::unique_lock<std::mutex> held(w.lock);
+        w.work_done.wait(held, [&w] { return w.queued == 0; });
+        failed = take_failure(w);
+    }
+    if (failed)
+        report_data_fault(data_fault::write);
+}
+
+}  // namespace kit
