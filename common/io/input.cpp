@@ -9,12 +9,23 @@ namespace kit {
 
 input::~input()
 {
+    stop_reading_ahead();
     if (fd_ >= 0 && !host::is_standard(fd_))
         host::close(fd_);
 }
 
+void input::stop_reading_ahead()
+{
+    if (ahead_) {
+        ahead_->stop();
+        ahead_.reset();
+    }
+}
+
 void input::attach(host::descriptor fd, stream_mode mode)
 {
+    stop_reading_ahead();
+    regular_ = file_kind::unknown;
     fd_ = fd;
     mode_ = mode;
     pos_ = len_ = lines_end_ = 0;
@@ -25,7 +36,7 @@ void input::attach(host::descriptor fd, stream_mode mode)
 void input::ensure_buffer()
 {
     if (!buf_)
-        buf_ = std::make_unique_for_overwrite<unsigned char[]>(buffer_size);
+        buf_ = std::make_unique_for_overwrite<unsigned char[]>(1 + buffer_size);
 }
 
 void input::read_fault()
@@ -41,19 +52,18 @@ void input::read_fault()
 // it.  The CR of each CR LF stays in the buffer and is dropped as the bytes
 // are taken, so a CR in the buffer pairs with a LF only where one follows
 // it there.
-std::size_t input::cut_text(std::size_t raw_len)
+std::size_t input::cut_text(std::size_t first, std::size_t end)
 {
     unsigned char *b = buf_.get();
-    std::size_t n = raw_len;
-    if (auto *z = static_cast<unsigned char *>(std::memchr(b, 0x1A, n))) {
-        n = static_cast<std::size_t>(z - b);
+    if (auto *z = static_cast<unsigned char *>(std::memchr(b + first, 0x1A, end - first))) {
+        end = static_cast<std::size_t>(z - b);
         at_end_ = true;
     }
-    if (!at_end_ && n > 0 && b[n - 1] == '\r') {
+    if (!at_end_ && end > first && b[end - 1] == '\r') {
         cr_held_ = true;
-        --n;
+        --end;
     }
-    return n;
+    return end;
 }
 
 // A regular text file shorter than the buffer is read to its end at once,
@@ -62,6 +72,27 @@ std::size_t input::cut_text(std::size_t raw_len)
 bool input::first_fill_is_whole_input()
 {
     return mode_ == stream_mode::text && host::is_regular_file(fd_);
+}
+
+bool input::may_read_ahead()
+{
+    if (regular_ == file_kind::unknown)
+        regular_ = host::is_regular_file(fd_) ? file_kind::regular : file_kind::other;
+    return regular_ == file_kind::regular;
+}
+
+// The raw bytes of the next fill at buf_ + 1: read here, or taken from the
+// reader thread from a regular file's second fill on (read_ahead.hpp).
+std::ptrdiff_t input::read_fill()
+{
+    if (!ahead_ && fills_since_start_ >= 1 && may_read_ahead()) {
+        ahead_ = read_ahead::start(fd_, 1 + buffer_size, 1, buffer_size);
+        if (!ahead_)
+            regular_ = file_kind::other;  // no thread: read here from now on
+    }
+    if (ahead_)
+        return ahead_->take(buf_);
+    return host::read_some(fd_, buf_.get() + 1, buffer_size);
 }
 
 bool input::refill()
@@ -73,33 +104,33 @@ bool input::refill()
         return false;
     ensure_buffer();
     for (;;) {
-        std::size_t start = 0;
+        std::ptrdiff_t r = read_fill();
+        std::size_t first = 1;
         if (cr_held_) {
             buf_[0] = '\r';
-            start = 1;
+            first = 0;
             cr_held_ = false;
         }
-        std::ptrdiff_t r = host::read_some(fd_, buf_.get() + start, buffer_size - start);
         if (r < 0) {
             read_fault();
             return false;
         }
         if (r == 0) {
             at_end_ = true;
-            if (start == 0)
+            if (first == 1)
                 return false;
             // A held CR with nothing after it is a lone CR.
             ++fills_since_start_;
-            pos_ = 0;
-            len_ = start;
+            fill_start_ = pos_ = 0;
+            len_ = 1;
             find_last_line_end();
             return true;
         }
-        std::size_t raw = start + static_cast<std::size_t>(r);
-        if (fills_since_start_ == 0 && raw < buffer_size && first_fill_is_whole_input()) {
+        std::size_t raw = 1 + static_cast<std::size_t>(r);
+        if (fills_since_start_ == 0 && raw < 1 + buffer_size && first_fill_is_whole_input()) {
             // Up to the buffer's end or the file's.
-            while (raw < buffer_size) {
-                std::ptrdiff_t more = host::read_some(fd_, buf_.get() + raw, buffer_size - raw);
+            while (raw < 1 + buffer_size) {
+                std::ptrdiff_t more = host::read_some(fd_, buf_.get() + raw, 1 + buffer_size - raw);
                 // An error is left for the next fill's read to meet, once
                 // the bytes already read have been taken: it ends the
                 // input where it stands in the file.
@@ -113,10 +144,10 @@ bool input::refill()
             }
         }
         ++fills_since_start_;
-        pos_ = 0;
-        len_ = mode_ == stream_mode::binary ? raw : cut_text(raw);
+        fill_start_ = pos_ = first;
+        len_ = mode_ == stream_mode::binary ? raw : cut_text(first, raw);
         find_last_line_end();
-        if (len_ > 0)
+        if (len_ > first)
             return true;
         if (at_end_)
             return false;
@@ -132,7 +163,7 @@ void input::find_last_line_end()
         lines_end_ = len_;
         return;
     }
-    for (std::size_t i = len_; i > 0; --i)
+    for (std::size_t i = len_; i > pos_; --i)
         if (buf_[i - 1] == '\n') {
             lines_end_ = i;
             return;
@@ -250,6 +281,7 @@ void input::rewind()
 {
     if (fd_ < 0)
         return;
+    stop_reading_ahead();
     if (!host::seek_to_start(fd_)) {
         // A pipe cannot be read a second time.
         read_fault();
@@ -257,7 +289,7 @@ void input::rewind()
     }
     if (fills_since_start_ == 1 && at_end_) {
         // The whole input is in the buffer as the file holds it.
-        pos_ = 0;
+        pos_ = fill_start_;
         return;
     }
     pos_ = len_ = lines_end_ = 0;
@@ -269,6 +301,7 @@ void input::close()
 {
     if (fd_ < 0)
         return;
+    stop_reading_ahead();
     // A failed close of a file only read loses nothing.
     host::close(fd_);
     fd_ = host::no_descriptor;

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "host_io.hpp"
+#include "read_ahead.hpp"
 #include "stream_mode.hpp"
 
 namespace kit {
@@ -90,14 +91,22 @@ public:
 private:
     void ensure_buffer();
     bool refill();
-    std::size_t cut_text(std::size_t raw_len);
+    std::ptrdiff_t read_fill();
+    bool may_read_ahead();
+    void stop_reading_ahead();
+    std::size_t cut_text(std::size_t first, std::size_t end);
     bool first_fill_is_whole_input();
     void find_last_line_end();
     void read_fault();
 
     host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;
+    // A fill is read at buf_ + 1: byte 0 is for the CR held from the
+    // fill before (cr_held_), where the fill then starts.
     std::unique_ptr<unsigned char[]> buf_;
+    std::unique_ptr<read_ahead> ahead_;
+    enum class file_kind { unknown, regular, other } regular_ = file_kind::unknown;
+    std::size_t fill_start_ = 1;  // where the fill in the buffer starts
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer
     std::size_t lines_end_ = 0;  // past the last whole line of a text fill, else 0

@@ -1,0 +1,118 @@
+#include "read_ahead.hpp"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace kit {
+namespace {
+
+// The fills asked of every input together (laneknit reads up to 8).
+constexpr int most_queued = 32;
+
+struct reader_thread {
+    std::mutex lock;
+    std::condition_variable asked;
+    std::condition_variable read;
+    read_ahead::fill *queue[most_queued];
+    int first = 0;
+    int queued = 0;  // the one being read included
+};
+
+// Made at the first input read ahead and kept to the process's end.
+reader_thread *reader = nullptr;
+bool no_thread = false;
+
+void read_fills()
+{
+    reader_thread &r = *reader;
+    std::unique_lock<std::mutex> held(r.lock);
+    for (;;) {
+        r.asked.wait(held, [&r] { return r.queued > 0; });
+        read_ahead::fill &f = *r.queue[r.first];
+        held.unlock();
+        const std::ptrdiff_t got = host::read_some(f.fd, f.bytes.get() + f.at, f.n);
+        held.lock();
+        f.got = got;
+        f.done = true;
+        r.first = (r.first + 1) % most_queued;
+        --r.queued;
+        r.read.notify_all();
+    }
+}
+
+bool have_reader()
+{
+    if (reader)
+        return true;
+    if (no_thread)
+        return false;
+    reader = new reader_thread;
+    if (!host::start_thread(read_fills)) {
+        delete reader;
+        reader = nullptr;
+        no_thread = true;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::unique_ptr<read_ahead> read_ahead::start(host::descriptor fd, std::size_t size, std::size_t at, std::size_t n)
+{
+    if (!have_reader())
+        return nullptr;
+    std::unique_ptr<read_ahead> ahead(new read_ahead);
+    for (fill &f : ahead->fills_) {
+        f.bytes = std::make_unique_for_overwrite<unsigned char[]>(size);
+        f.fd = fd;
+        f.at = at;
+        f.n = n;
+        ahead->ask(f);
+    }
+    return ahead;
+}
+
+void read_ahead::ask(fill &f)
+{
+    reader_thread &r = *reader;
+    std::unique_lock<std::mutex> held(r.lock);
+    r.read.wait(held, [&r] { return r.queued < most_queued; });
+    f.done = false;
+    r.queue[(r.first + r.queued) % most_queued] = &f;
+    ++r.queued;
+    r.asked.notify_one();
+}
+
+std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
+{
+    fill &f = fills_[next_];
+    {
+        std::unique_lock<std::mutex> held(reader->lock);
+        reader->read.wait(held, [&f] { return f.done; });
+    }
+    next_ = (next_ + 1) % fills_ahead;
+    const std::ptrdiff_t got = f.got;
+    buf.swap(f.bytes);
+    // The end, or an error, is met once: nothing past it is asked for.
+    if (got <= 0)
+        ended_ = true;
+    if (!ended_)
+        ask(f);
+    return got;
+}
+
+void read_ahead::stop()
+{
+    if (!reader)
+        return;
+    std::unique_lock<std::mutex> held(reader->lock);
+    reader->read.wait(held, [this] {
+        for (const fill &f : fills_)
+            if (!f.done)
+                return false;
+        return true;
+    });
+}
+
+}  // namespace kit
