@@ -56,8 +56,9 @@ descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
 // Windows) are kept.  A new name too long for its directory fails here.
 // Devices, FIFOs and a file that a standard stream is on are written
 // directly, and so is an existing file in a directory that takes no new
-// one.
-descriptor open_for_writing(std::string_view typed, std::span<const file_id> inputs = {}, file_id *id = nullptr);
+// one; temporary says which way it went, where given.
+descriptor open_for_writing(std::string_view typed, std::span<const file_id> inputs = {}, file_id *id = nullptr,
+                            bool *temporary = nullptr);
 
 // Every output written under a temporary name takes its own name,
 // replacing the file of that name in one step, in the order they were

@@ -276,7 +276,8 @@ bool same_as_a_standard_stream(const struct stat &st)
 
 }  // namespace
 
-host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id)
+host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id,
+                                        bool *temporary)
 {
     std::string path = host_path(typed);
     struct stat st;
@@ -306,6 +307,8 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
     const bool direct = exists && (!S_ISREG(st.st_mode) || same_as_a_standard_stream(st));
     if (!direct)
         fd = create_temporary(path, exists ? &st : nullptr);
+    if (temporary)
+        *temporary = fd >= 0;
     // Where the directory takes no new file, the file is written in place
     // (readable too where it may be, as a temporary file is).
     if (fd < 0 && exists && S_ISREG(st.st_mode)) {

@@ -404,7 +404,8 @@ DWORD kept_attributes(DWORD attributes)
 
 }  // namespace
 
-host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id)
+host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id,
+                                        bool *temporary)
 {
     const std::wstring path = wide_name(typed);
     const bool device = names_a_device(typed);
@@ -425,6 +426,8 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
             return no_descriptor;
         h = create_temporary(target, now.exists ? kept_attributes(now.attributes) : FILE_ATTRIBUTE_NORMAL);
     }
+    if (temporary)
+        *temporary = h != INVALID_HANDLE_VALUE;
     if (direct && same_file(now.id, id_of(GetStdHandle(STD_OUTPUT_HANDLE))))
         h = copy_of_standard_output();
     // Where the directory takes no new file, the file is written in place.

@@ -167,8 +167,10 @@ void end_process(int status)
     _exit(status);
 }
 
-bool start_thread(void (*body)())
+bool start_thread(void (*body)(), void (*gone)())
 {
+    if (pthread_atfork(nullptr, nullptr, gone) != 0)
+        return false;
     // The new thread starts with the creator's signal mask: all blocked.
     sigset_t all;
     sigset_t old;

@@ -278,7 +278,7 @@ void end_process(int status)
     ExitProcess(static_cast<UINT>(status));
 }
 
-bool start_thread(void (*body)())
+bool start_thread(void (*body)(), void (*)())
 {
     // Console control events come on a thread of the system's own; this
     // one takes nothing but its work.

@@ -28,14 +28,15 @@ bool open_output(output &out, std::string_view typed, stream_mode mode, std::spa
 {
     if (!can_name_a_file(typed))
         return false;
-    const host::descriptor fd = host::open_for_writing(typed, inputs, id);
+    bool temporary = false;
+    const host::descriptor fd = host::open_for_writing(typed, inputs, id, &temporary);
     if (fd == host::no_descriptor)
         return false;
     out.attach(fd, mode);
-    // A named output is a run's result, a temporary file until the run
-    // ends where it is a regular one: its bytes may reach it a little
-    // later, in the same writes and order.
-    out.write_behind();
+    // A temporary file is read by no one and removed if the run fails: when
+    // its bytes reach it, and what a failed run put in it, is never seen.
+    if (temporary)
+        out.write_behind();
     return true;
 }
 

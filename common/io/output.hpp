@@ -81,8 +81,8 @@ public:
     void read_at(std::uint64_t offset, void *dst, std::size_t n);
 
     // Full buffers from the second on are written out on the writer
-    // thread (write_behind.hpp): for a file that nothing reads before the
-    // run ends, so that the bytes reach it a little later is not seen.
+    // thread (write_behind.hpp): for a file that nothing reads while the
+    // run writes it, and that a failed run removes (a temporary file).
     using buffered_writer::write_behind;
 
     // On a terminal each line of records is written out as it comes.

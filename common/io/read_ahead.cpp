@@ -40,6 +40,14 @@ void read_fills()
     }
 }
 
+// A forked child has no thread: it starts its own, and the state of the
+// parent's, which may be held by it mid-way, is left as it is.
+void forget_reader()
+{
+    reader = nullptr;
+    no_thread = false;
+}
+
 bool have_reader()
 {
     if (reader)
@@ -47,7 +55,7 @@ bool have_reader()
     if (no_thread)
         return false;
     reader = new reader_thread;
-    if (!host::start_thread(read_fills)) {
+    if (!host::start_thread(read_fills, forget_reader)) {
         delete reader;
         reader = nullptr;
         no_thread = true;

@@ -58,6 +58,14 @@ void write_jobs()
     }
 }
 
+// A forked child has no thread: it starts its own, and the state of the
+// parent's, which may be held by it mid-way, is left as it is.
+void forget_writer()
+{
+    writer = nullptr;
+    no_thread = false;
+}
+
 bool have_writer()
 {
     if (writer)
@@ -65,7 +73,7 @@ bool have_writer()
     if (no_thread)
         return false;
     writer = new writer_thread;
-    if (!host::start_thread(write_jobs)) {
+    if (!host::start_thread(write_jobs, forget_writer)) {
         delete writer;
         writer = nullptr;
         no_thread = true;

@@ -1,15 +1,15 @@
-// Full buffers of the data outputs written out on a thread of their own,
-// while the run fills the next: the same writes, of the same bytes, in the
-// order the run hands them over, so that a file or pipe gets exactly what
-// the run would have written itself, and the kernel's share of a large run
-// no longer adds to its own.
+// Full buffers of a run's temporary files written out on a thread of
+// their own, while the run fills the next: the same writes, of the same
+// bytes, in the order the run hands them over, so that each file gets
+// exactly what the run would have written itself, and the kernel's share
+// of a large run no longer adds to its own.
 //
 // What the run could see of it, it never does: every other write (a
-// buffer's last part, a console's text, a write at an offset) and every
-// read back waits for the writes handed over, and a write that failed is
-// reported when the run next writes, shows a display or ends, before
-// anything that came after it.  The thread starts at a run's first hand-
-// over, so a small run never has one; at most a few buffers are in flight.
+// buffer's last part, a console's text, a write at an offset), every read
+// back, every text and display waits for the writes handed over, and a
+// write that failed is reported there, or as the run ends, before anything
+// that came after it.  The thread starts at a run's first hand-over, so a
+// small run never has one; at most a few buffers are in flight.
 #ifndef KIT_WRITE_BEHIND_HPP
 #define KIT_WRITE_BEHIND_HPP
 
