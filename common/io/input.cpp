@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "data_faults.hpp"
 
@@ -25,7 +26,7 @@ void input::stop_reading_ahead()
 void input::attach(host::descriptor fd, stream_mode mode)
 {
     stop_reading_ahead();
-    regular_ = file_kind::unknown;
+    kind_ = file_kind::unknown;
     fd_ = fd;
     mode_ = mode;
     pos_ = len_ = lines_end_ = 0;
@@ -74,25 +75,29 @@ bool input::first_fill_is_whole_input()
     return mode_ == stream_mode::text && host::is_regular_file(fd_);
 }
 
+// A regular file of more than two fills: a smaller one is read before
+// the thread would have started.
 bool input::may_read_ahead()
 {
-    if (regular_ == file_kind::unknown)
-        regular_ = host::is_regular_file(fd_) ? file_kind::regular : file_kind::other;
-    return regular_ == file_kind::regular;
+    if (kind_ == file_kind::unknown) {
+        const std::optional<std::uint64_t> size = host::regular_file_size(fd_);
+        kind_ = size && *size > 2 * buffer_size ? file_kind::large : file_kind::other;
+    }
+    return kind_ == file_kind::large;
 }
 
 // The raw bytes of the next fill at buf_ + 1: read here, or taken from the
 // reader thread from a regular file's second fill on (read_ahead.hpp).
 std::ptrdiff_t input::read_fill()
 {
-    if (!ahead_ && fills_since_start_ >= 1 && may_read_ahead()) {
+    if (!ahead_ && fills_since_start_ >= 1 && last_fill_was_full_ && may_read_ahead()) {
         ahead_ = read_ahead::start(fd_, 1 + buffer_size, 1, buffer_size);
         if (!ahead_)
-            regular_ = file_kind::other;  // no thread: read here from now on
+            kind_ = file_kind::other;  // no thread: read here from now on
     }
-    if (ahead_)
-        return ahead_->take(buf_);
-    return host::read_some(fd_, buf_.get() + 1, buffer_size);
+    const std::ptrdiff_t r = ahead_ ? ahead_->take(buf_) : host::read_some(fd_, buf_.get() + 1, buffer_size);
+    last_fill_was_full_ = r == static_cast<std::ptrdiff_t>(buffer_size);
+    return r;
 }
 
 bool input::refill()

@@ -105,7 +105,8 @@ private:
     // fill before (cr_held_), where the fill then starts.
     std::unique_ptr<unsigned char[]> buf_;
     std::unique_ptr<read_ahead> ahead_;
-    enum class file_kind { unknown, regular, other } regular_ = file_kind::unknown;
+    enum class file_kind { unknown, large, other } kind_ = file_kind::unknown;
+    bool last_fill_was_full_ = false;
     std::size_t fill_start_ = 1;  // where the fill in the buffer starts
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer
