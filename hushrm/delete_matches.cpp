@@ -48,7 +48,8 @@ void print_listed(const listed_files &listed, std::string_view pattern)
 {
     const std::string_view directory = pattern.substr(0, directory_prefix_length(pattern));
     for (const kit::directory_listing::entry &f : listed.files_)
-        kit::std_out.print({kit::verbatim(directory), kit::verbatim(f.name), "\n"});
+        if (listed.dir_.would_delete(f))
+            kit::std_out.print({kit::verbatim(directory), kit::verbatim(f.name), "\n"});
 }
 
 namespace {

@@ -5,7 +5,7 @@
 // neither the hidden nor the system attribute that is no directory and no
 // reparse point (a symbolic link or junction).  A read-only one (owner write
 // bit clear on POSIX, whoever runs the tool; the read-only attribute on
-// Windows) is never listed, and never deleted.
+// Windows) is never deleted, nor shown by a dry run.
 //
 // One header, one implementation file per host: host_directory_posix.cpp
 // and host_directory_windows.cpp.
@@ -43,11 +43,13 @@ public:
         file_id id;
     };
 
-    // The directory's ordinary, writable files whose names keep(name)
-    // accepts, each with the file it was when listed, in the order of
-    // their index, where the file system frees neighbours together.  The
-    // whole list is taken before the caller deletes anything, so that
-    // deleting never disturbs the listing.
+    // The directory's ordinary files whose names keep(name) accepts, each
+    // with the file it was when listed, in the order of their index, where
+    // the file system frees neighbours together.  The whole list is taken
+    // before the caller deletes anything, so that deleting never disturbs
+    // the listing.  A read-only file may be listed where the host learns
+    // it only by a status call (POSIX, from a listing that names each
+    // file): the one before its deletion, which leaves it.
     template <class Keep>
     std::vector<entry> ordinary_files(Keep keep)
     {
@@ -65,6 +67,8 @@ public:
     // as, still ordinary and writable: a file that someone put in its place
     // since is left alone.  Every failure is silent.
     void delete_if_unchanged(const entry &listed) const;
+    // True where delete_if_unchanged() would delete now (a dry run's list).
+    bool would_delete(const entry &listed) const;
 
 private:
     // The next entry that its name or listed attributes do not rule out;

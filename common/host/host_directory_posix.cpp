@@ -6,6 +6,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/vfs.h>
+#endif
 
 #include "host_paths.hpp"
 #include "file_id_posix.hpp"
@@ -28,11 +31,48 @@ bool look_at_entry(int dir_fd, const char *name, struct stat &st)
     return fstatat(dir_fd, name, &st, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
+// File systems whose directory entries give each file's type and inode
+// number as a status of it would (d_type, d_ino): ext2/3/4, XFS, Btrfs,
+// tmpfs.  Elsewhere (overlayfs, FUSE, network file systems) an entry's
+// number may be another than its file's.
+bool listing_gives_ids(int dir_fd)
+{
+#ifdef __linux__
+    struct statfs fs;
+    if (fstatfs(dir_fd, &fs) != 0)
+        return false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53:      // ext2, ext3, ext4
+    case 0x58465342:  // XFS
+    case 0x9123683E:  // Btrfs
+    case 0x01021994:  // tmpfs
+        return true;
+    default:
+        return false;
+    }
+#else
+    (void)dir_fd;
+    return false;
+#endif
+}
+
+// Whether the entry is the listed file, still ordinary and writable.
+bool still_listed_file(int dir_fd, const directory_listing::entry &listed)
+{
+    struct stat st;
+    return look_at_entry(dir_fd, listed.name.c_str(), st) && is_deletable(st) && same_file(id_of(st), listed.id);
+}
+
 }  // namespace
 
 struct directory_listing::state {
     int dir_fd = -1;     // kept for the deletions
     DIR *dir = nullptr;  // while listing
+    const dirent *current = nullptr;
+    // The listing takes each file's id from its entry, and leaves the
+    // test of writable to the one status call before its deletion.
+    bool ids_from_entries = false;
+    std::uint64_t volume = 0;
 };
 
 directory_listing::directory_listing(std::string_view typed) : state_(std::make_unique<state>())
@@ -51,6 +91,11 @@ directory_listing::directory_listing(std::string_view typed) : state_(std::make_
         return;
     }
     state_->dir_fd = dup(fd);
+    struct stat st;
+    if (state_->dir_fd >= 0 && fstat(fd, &st) == 0 && listing_gives_ids(fd)) {
+        state_->ids_from_entries = true;
+        state_->volume = static_cast<std::uint64_t>(st.st_dev);
+    }
 }
 
 directory_listing::directory_listing(directory_listing &&other) noexcept = default;
@@ -75,6 +120,7 @@ bool directory_listing::next_candidate(std::string_view &name)
     if (!state_->dir)
         return false;
     while (const dirent *e = readdir(state_->dir)) {
+        state_->current = e;
         name = e->d_name;
         // Hidden on this host; also keeps "." and ".." out.
         if (name.front() != '.')
@@ -87,6 +133,13 @@ bool directory_listing::next_candidate(std::string_view &name)
 
 bool directory_listing::identify(std::string_view name, file_id &id) const
 {
+    if (state_->ids_from_entries && state_->current->d_type != DT_UNKNOWN) {
+        if (state_->current->d_type != DT_REG)
+            return false;
+        // A regular file in the directory is on the directory's device.
+        id = {state_->volume, static_cast<std::uint64_t>(state_->current->d_ino), true};
+        return true;
+    }
     struct stat st;
     if (!look_at_entry(state_->dir_fd, std::string(name).c_str(), st) || !is_deletable(st))
         return false;
@@ -100,9 +153,13 @@ void directory_listing::delete_if_unchanged(const entry &listed) const
         return;
     // A status call by name sees what a descriptor opened on the entry
     // would: either leaves only the instant before unlinkat.
-    struct stat st;
-    if (look_at_entry(state_->dir_fd, listed.name.c_str(), st) && is_deletable(st) && same_file(id_of(st), listed.id))
+    if (still_listed_file(state_->dir_fd, listed))
         unlinkat(state_->dir_fd, listed.name.c_str(), 0);
+}
+
+bool directory_listing::would_delete(const entry &listed) const
+{
+    return is_open() && still_listed_file(state_->dir_fd, listed);
 }
 
 bool names_ignore_ascii_case()

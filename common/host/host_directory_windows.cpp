@@ -120,6 +120,19 @@ void directory_listing::delete_if_unchanged(const entry &listed) const
     CloseHandle(h);
 }
 
+bool directory_listing::would_delete(const entry &listed) const
+{
+    if (!is_open())
+        return false;
+    HANDLE h = open_entry(state_->directory + listed.name, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE)
+        return false;
+    file_id now;
+    const bool same = ordinary_and_writable(h, now) && same_file(now, listed.id);
+    CloseHandle(h);
+    return same;
+}
+
 bool names_ignore_ascii_case()
 {
     return true;

@@ -287,6 +287,21 @@ TEST(hushrm_dry_run, lists_what_it_would_delete_across_directories)
     EXPECT_EQ(dir.read("sub/OLD.TMP"), "c");
 }
 
+// Nor does it show what the delete would leave: a read-only file and a
+// directory that match.
+TEST(hushrm_dry_run, leaves_out_what_the_delete_leaves)
+{
+    temp_dir dir;
+    dir.write("ROM.TMP", "a");
+    dir.write("LOCKED.TMP", "b");
+    ASSERT_TRUE(kit::testing::make_read_only(dir / "LOCKED.TMP"));
+    std::filesystem::create_directory(dir.path() / "SUB.TMP");
+    const tool_result r = dir.run(HUSHRM_PATH, {"--dry-run", "*.TMP"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ROM.TMP\r\n");
+    EXPECT_EQ(r.err, "");
+}
+
 // An image whose size is not known before it is read gets S3 records.
 TEST(imgcast_srec, from_a_pipe_writes_s3)
 {
