@@ -21,7 +21,8 @@ void buffered_writer::attach_descriptor(host::descriptor fd, stream_mode mode)
     fd_ = fd;
     mode_ = mode;
     len_ = 0;
-    writing_ = dropped_ = failed_ = behind_ = wrote_full_ = false;
+    writing_ = dropped_ = failed_ = behind_ = false;
+    full_written_ = 0;
 }
 
 bool buffered_writer::write_raw(const unsigned char *src, std::size_t n)
@@ -60,12 +61,13 @@ bool buffered_writer::write_buffer_out()
     return write_raw(buf_.get(), n);
 }
 
-// Full buffers after the first go to the writer thread, and the run goes
-// on in another; the first (so that a small run starts no thread) and
-// those of a stream that is watched as it is written are written out here.
+// Full buffers past the first 2 MiB go to the writer thread, and the run
+// goes on in another; those before (a thread's start and hand-overs cost
+// more than they save on a small output) and those of a stream that is
+// watched as it is written are written out here.
 bool buffered_writer::write_full_buffer_out()
 {
-    if (behind_ && wrote_full_ && fd_ >= 0) {
+    if (behind_ && full_written_ * buffer_size >= behind_past && fd_ >= 0) {
         const std::size_t n = len_;
         len_ = 0;
         switch (kit::write_behind(fd_, buf_, n, buffer_size)) {
@@ -79,7 +81,7 @@ bool buffered_writer::write_full_buffer_out()
             break;
         }
     }
-    wrote_full_ = true;
+    ++full_written_;
     return write_buffer_out();
 }
 

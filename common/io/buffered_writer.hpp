@@ -8,6 +8,7 @@
 #define KIT_BUFFERED_WRITER_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 
 #include "host_io.hpp"
@@ -18,6 +19,9 @@ namespace kit {
 class buffered_writer {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
+    // Where write_behind() is set, full buffers past this many bytes are
+    // written out on the writer thread.
+    static constexpr std::uint64_t behind_past = 32 * buffer_size;
 
     buffered_writer(const buffered_writer &) = delete;
     buffered_writer &operator=(const buffered_writer &) = delete;
@@ -60,7 +64,7 @@ protected:
     bool append_stored(const unsigned char *src, std::size_t n);
     bool write_buffer_out();
     // write_buffer_out() of a full buffer, which goes to the writer thread
-    // (write_behind.hpp) from the second on once write_behind() is set.
+    // (write_behind.hpp) past the first 2 MiB once write_behind() is set.
     bool write_full_buffer_out();
     void write_behind() { behind_ = true; }
     bool write_raw(const unsigned char *src, std::size_t n);
@@ -79,7 +83,7 @@ private:
     std::size_t len_ = 0;
     bool writing_ = false;  // something was written: a failed close then counts
     bool behind_ = false;      // full buffers may go to the writer thread
-    bool wrote_full_ = false;  // a full buffer was written out
+    std::uint64_t full_written_ = 0;  // by the run itself, up to behind_past
     bool utf8_text_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     bool failed_ = false;   // a write failed otherwise than by its reader going

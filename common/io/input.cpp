@@ -75,13 +75,13 @@ bool input::first_fill_is_whole_input()
     return mode_ == stream_mode::text && host::is_regular_file(fd_);
 }
 
-// A regular file of more than two fills: a smaller one is read before
-// the thread would have started.
+// A regular file of more than 2 MiB: on a smaller one the thread's start
+// and hand-overs cost more than they save.
 bool input::may_read_ahead()
 {
     if (kind_ == file_kind::unknown) {
         const std::optional<std::uint64_t> size = host::regular_file_size(fd_);
-        kind_ = size && *size > 2 * buffer_size ? file_kind::large : file_kind::other;
+        kind_ = size && *size > read_ahead_past ? file_kind::large : file_kind::other;
     }
     return kind_ == file_kind::large;
 }

@@ -5,6 +5,7 @@
 #define KIT_INPUT_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string_view>
 
@@ -35,6 +36,8 @@ struct text_line {
 class input {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
+    // A regular file larger than this is read ahead (read_ahead.hpp).
+    static constexpr std::uint64_t read_ahead_past = 32 * buffer_size;
 
     input() = default;
     input(const input &) = delete;

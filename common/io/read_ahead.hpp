@@ -3,7 +3,7 @@
 // each fill when it needs it, as it would have read it, and the kernel's
 // share of reading no longer adds to its own.
 //
-// Only a regular file of more than two fills is read ahead (a pipe or a
+// Only a regular file of more than 2 MiB is read ahead (a pipe or a
 // terminal is read when the run asks, and no sooner), from a pass's second
 // fill on, so that a small input never starts the thread.  A read that fails is the run's fault
 // where its fill is taken, after every fill before it.

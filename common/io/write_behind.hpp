@@ -8,8 +8,9 @@
 // buffer's last part, a console's text, a write at an offset), every read
 // back, every text and display waits for the writes handed over, and a
 // write that failed is reported there, or as the run ends, before anything
-// that came after it.  The thread starts at a run's first hand-over, so a
-// small run never has one; at most a few buffers are in flight.
+// that came after it.  The thread starts at a run's first hand-over, past
+// an output's first 2 MiB, so a small run never has one; at most a few
+// buffers are in flight.
 #ifndef KIT_WRITE_BEHIND_HPP
 #define KIT_WRITE_BEHIND_HPP
 

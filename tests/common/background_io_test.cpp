@@ -32,6 +32,10 @@ using kit::testing::same_bytes;
 using kit::testing::temp_dir;
 
 constexpr std::size_t buf = kit::output::buffer_size;
+// Full buffers before these go out on the run's own thread, fills before
+// these are read there.
+constexpr std::size_t behind = kit::output::behind_past / buf;
+constexpr std::size_t ahead = kit::input::read_ahead_past / buf;
 
 std::string piece(std::size_t n, char c) { return std::string(n, c); }
 
@@ -43,8 +47,8 @@ std::string piece(std::size_t n, char c) { return std::string(n, c); }
 TEST(write_behind, keeps_every_byte_of_two_outputs_in_order)
 {
     temp_dir dir;
-    const std::string a = kit::testing::random_bytes(9 * buf + 123, 31);
-    const std::string b = kit::testing::random_bytes(7 * buf + 45, 32);
+    const std::string a = kit::testing::random_bytes((behind + 9) * buf + 123, 31);
+    const std::string b = kit::testing::random_bytes((behind + 7) * buf + 45, 32);
     kit::output out_a;
     kit::output out_b;
     out_a.attach(open_fd(dir / "a", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
@@ -53,6 +57,7 @@ TEST(write_behind, keeps_every_byte_of_two_outputs_in_order)
     out_b.write_behind();
     std::size_t at_a = 0;
     std::size_t at_b = 0;
+    bool flushed = false;
     for (int step = 0; at_a < a.size() || at_b < b.size(); ++step) {
         // a by write() and by room_for() and commit() in turn, b by write()
         const std::size_t k = std::min<std::size_t>(step % 2 == 0 ? 9000 : 4096, a.size() - at_a);
@@ -66,19 +71,21 @@ TEST(write_behind, keeps_every_byte_of_two_outputs_in_order)
         const std::size_t m = std::min<std::size_t>(5000, b.size() - at_b);
         out_b.write(b.data() + at_b, m);
         at_b += m;
-        if (step == 40) {
+        if (!flushed && at_b > (behind + 2) * buf) {  // some of b went behind the run
+            flushed = true;
             out_b.flush();
             EXPECT_TRUE(same_bytes(dir.read("b"), b.substr(0, at_b))) << "a flush writes out everything before it";
         }
     }
+    EXPECT_TRUE(flushed);
     out_a.close();
     out_b.close();
     EXPECT_TRUE(same_bytes(dir.read("a"), a));
     EXPECT_TRUE(same_bytes(dir.read("b"), b));
 }
 
-// The second buffer, the first to go behind, fails after 10 bytes (a
-// file-size limit): what the run does next meets the failure.
+// The first buffer to go behind fails after 10 bytes (a file-size
+// limit): what the run does next meets the failure.
 struct failure_case {
     const char *name;
     std::function<void(kit::output &)> next;
@@ -96,12 +103,12 @@ TEST_P(write_behind_failure, ends_the_run_at_what_comes_next)
     temp_dir dir;
     auto r = kit::testing::run_in_child(dir, [&] {
         kit::init_console();
-        const rlimit limit = {buf + 10, buf + 10};
+        const rlimit limit = {behind * buf + 10, behind * buf + 10};
         setrlimit(RLIMIT_FSIZE, &limit);
         kit::output s;
         s.attach(open_fd(dir / "out", O_WRONLY | O_CREAT | O_TRUNC), stream_mode::binary);
         s.write_behind();
-        s.fill('x', buf);
+        s.fill('x', behind * buf);
         s.fill('y', buf);
         s.put('z');  // the full 'y' buffer goes behind
         GetParam().next(s);
@@ -111,7 +118,7 @@ TEST_P(write_behind_failure, ends_the_run_at_what_comes_next)
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "write error\r\n");
-    EXPECT_TRUE(same_bytes(dir.read("out"), piece(buf, 'x') + piece(10, 'y')));
+    EXPECT_TRUE(same_bytes(dir.read("out"), piece(behind * buf, 'x') + piece(10, 'y')));
 #endif
 }
 
@@ -134,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(next, write_behind_failure, ::testing::ValuesIn(failure
 TEST(read_ahead, gives_the_bytes_in_place_after_a_rewind_and_beside_another_input)
 {
     temp_dir dir;
-    const std::string a = kit::testing::random_bytes(11 * buf + 17, 33);
-    const std::string b = kit::testing::random_bytes(6 * buf + 5, 34);
+    const std::string a = kit::testing::random_bytes((ahead + 11) * buf + 17, 33);
+    const std::string b = kit::testing::random_bytes((ahead + 6) * buf + 5, 34);
     dir.write("a", a);
     dir.write("b", b);
     kit::input in_a;
@@ -143,7 +150,7 @@ TEST(read_ahead, gives_the_bytes_in_place_after_a_rewind_and_beside_another_inpu
     in_a.attach(open_fd(dir / "a", O_RDONLY), stream_mode::binary);
     in_b.attach(open_fd(dir / "b", O_RDONLY), stream_mode::binary);
 
-    std::string half(3 * buf + 99, '\0');
+    std::string half(3 * buf + 99, '\0');  // three fills ahead of it in flight
     ASSERT_EQ(in_a.read(half.data(), half.size()), half.size());
     EXPECT_TRUE(same_bytes(half, a.substr(0, half.size())));
     in_a.rewind();
@@ -175,7 +182,7 @@ TEST(read_ahead, gives_text_lines_whole_across_the_fills)
     temp_dir dir;
     std::string text;
     std::string want;
-    for (std::size_t line = 0; text.size() < 6 * buf; ++line) {
+    for (std::size_t line = 0; text.size() < (ahead + 6) * buf; ++line) {
         const std::string body = piece(line % 2 == 0 ? buf - 1 : 40 + line % 7, static_cast<char>('a' + line % 26));
         text += body + "\r\n";
         want += body + "\n";
