@@ -3,13 +3,15 @@
 #include <condition_variable>
 #include <mutex>
 
+#include "worker_thread.hpp"
+
 namespace kit {
 namespace {
 
 // The fills asked of every input together (laneknit reads up to 8).
 constexpr int most_queued = 32;
 
-struct reader_thread {
+struct reader_state {
     std::mutex lock;
     std::condition_variable asked;
     std::condition_variable read;
@@ -18,13 +20,8 @@ struct reader_thread {
     int queued = 0;  // the one being read included
 };
 
-// Made at the first input read ahead and kept to the process's end.
-reader_thread *reader = nullptr;
-bool no_thread = false;
-
-void read_fills()
+void read_fills(reader_state &r)
 {
-    reader_thread &r = *reader;
     std::unique_lock<std::mutex> held(r.lock);
     for (;;) {
         r.asked.wait(held, [&r] { return r.queued > 0; });
@@ -40,35 +37,13 @@ void read_fills()
     }
 }
 
-// A forked child has no thread: it starts its own, and the state of the
-// parent's, which may be held by it mid-way, is left as it is.
-void forget_reader()
-{
-    reader = nullptr;
-    no_thread = false;
-}
-
-bool have_reader()
-{
-    if (reader)
-        return true;
-    if (no_thread)
-        return false;
-    reader = new reader_thread;
-    if (!host::start_thread(read_fills, forget_reader)) {
-        delete reader;
-        reader = nullptr;
-        no_thread = true;
-        return false;
-    }
-    return true;
-}
+using reader = worker_thread<reader_state, read_fills>;
 
 }  // namespace
 
 std::unique_ptr<read_ahead> read_ahead::start(host::descriptor fd, std::size_t size, std::size_t at, std::size_t n)
 {
-    if (!have_reader())
+    if (!reader::needed())
         return nullptr;
     std::unique_ptr<read_ahead> ahead(new read_ahead);
     for (fill &f : ahead->fills_) {
@@ -83,7 +58,7 @@ std::unique_ptr<read_ahead> read_ahead::start(host::descriptor fd, std::size_t s
 
 void read_ahead::ask(fill &f)
 {
-    reader_thread &r = *reader;
+    reader_state &r = *reader::started();
     std::unique_lock<std::mutex> held(r.lock);
     r.read.wait(held, [&r] { return r.queued < most_queued; });
     f.done = false;
@@ -95,9 +70,10 @@ void read_ahead::ask(fill &f)
 std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
 {
     fill &f = fills_[next_];
+    reader_state &r = *reader::started();
     {
-        std::unique_lock<std::mutex> held(reader->lock);
-        reader->read.wait(held, [&f] { return f.done; });
+        std::unique_lock<std::mutex> held(r.lock);
+        r.read.wait(held, [&f] { return f.done; });
     }
     next_ = (next_ + 1) % fills_ahead;
     const std::ptrdiff_t got = f.got;
@@ -112,10 +88,11 @@ std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
 
 void read_ahead::stop()
 {
-    if (!reader)
+    reader_state *const r = reader::started();
+    if (!r)
         return;
-    std::unique_lock<std::mutex> held(reader->lock);
-    reader->read.wait(held, [this] {
+    std::unique_lock<std::mutex> held(r->lock);
+    r->read.wait(held, [this] {
         for (const fill &f : fills_)
             if (!f.done)
                 return false;

@@ -4,6 +4,7 @@
 #include <mutex>
 
 #include "data_faults.hpp"
+#include "worker_thread.hpp"
 
 namespace kit {
 namespace {
@@ -18,7 +19,7 @@ struct write_job {
     std::size_t n;
 };
 
-struct writer_thread {
+struct writer_state {
     std::mutex lock;
     std::condition_variable work_came;
     std::condition_variable work_done;
@@ -33,14 +34,8 @@ struct writer_thread {
     bool failed = false;
 };
 
-// Made at the first hand-over and kept to the process's end, which comes
-// by end_process() with the thread still waiting for work.
-writer_thread *writer = nullptr;
-bool no_thread = false;
-
-void write_jobs()
+void write_jobs(writer_state &w)
 {
-    writer_thread &w = *writer;
     std::unique_lock<std::mutex> held(w.lock);
     for (;;) {
         w.work_came.wait(held, [&w] { return w.queued > 0; });
@@ -58,32 +53,10 @@ void write_jobs()
     }
 }
 
-// A forked child has no thread: it starts its own, and the state of the
-// parent's, which may be held by it mid-way, is left as it is.
-void forget_writer()
-{
-    writer = nullptr;
-    no_thread = false;
-}
-
-bool have_writer()
-{
-    if (writer)
-        return true;
-    if (no_thread)
-        return false;
-    writer = new writer_thread;
-    if (!host::start_thread(write_jobs, forget_writer)) {
-        delete writer;
-        writer = nullptr;
-        no_thread = true;
-        return false;
-    }
-    return true;
-}
+using writer = worker_thread<writer_state, write_jobs>;
 
 // Under the lock: the failure, if any, taken off for the caller to report.
-bool take_failure(writer_thread &w)
+bool take_failure(writer_state &w)
 {
     const bool failed = w.failed;
     w.failed = false;
@@ -95,9 +68,10 @@ bool take_failure(writer_thread &w)
 hand_over write_behind(host::descriptor fd, std::unique_ptr<unsigned char[]> &buf, std::size_t n,
                        std::size_t buffer_size)
 {
-    if (!have_writer())
+    writer_state *const started = writer::needed();
+    if (!started)
         return hand_over::no_thread;
-    writer_thread &w = *writer;
+    writer_state &w = *started;
     bool failed = false;
     {
         std::unique_lock<std::mutex> held(w.lock);
@@ -129,9 +103,10 @@ hand_over write_behind(host::descriptor fd, std::unique_ptr<unsigned char[]> &bu
 
 void settle_writes_behind()
 {
-    if (!writer)
+    writer_state *const started = writer::started();
+    if (!started)
         return;
-    writer_thread &w = *writer;
+    writer_state &w = *started;
     bool failed = false;
     {
         std::unique_lock<std::mutex> held(w.lock);
