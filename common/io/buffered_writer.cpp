@@ -61,7 +61,7 @@ bool buffered_writer::write_buffer_out()
     return write_raw(buf_.get(), n);
 }
 
-// Full buffers past the first 2 MiB go to the writer thread, and the run
+// Full buffers past the first 4 MiB go to the writer thread, and the run
 // goes on in another; those before (a thread's start and hand-overs cost
 // more than they save on a small output) and those of a stream that is
 // watched as it is written are written out here.

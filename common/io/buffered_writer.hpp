@@ -21,7 +21,7 @@ public:
     static constexpr std::size_t buffer_size = 64 * 1024;
     // Where write_behind() is set, full buffers past this many bytes are
     // written out on the writer thread.
-    static constexpr std::uint64_t behind_past = 32 * buffer_size;
+    static constexpr std::uint64_t behind_past = 64 * buffer_size;
 
     buffered_writer(const buffered_writer &) = delete;
     buffered_writer &operator=(const buffered_writer &) = delete;
@@ -64,7 +64,7 @@ protected:
     bool append_stored(const unsigned char *src, std::size_t n);
     bool write_buffer_out();
     // write_buffer_out() of a full buffer, which goes to the writer thread
-    // (write_behind.hpp) past the first 2 MiB once write_behind() is set.
+    // (write_behind.hpp) past the first 4 MiB once write_behind() is set.
     bool write_full_buffer_out();
     void write_behind() { behind_ = true; }
     bool write_raw(const unsigned char *src, std::size_t n);

@@ -37,7 +37,7 @@ void input::attach(host::descriptor fd, stream_mode mode)
 void input::ensure_buffer()
 {
     if (!buf_)
-        buf_ = std::make_unique_for_overwrite<unsigned char[]>(1 + buffer_size);
+        buf_ = std::make_unique_for_overwrite<unsigned char[]>(fill_at + buffer_size);
 }
 
 void input::read_fault()
@@ -86,16 +86,16 @@ bool input::may_read_ahead()
     return kind_ == file_kind::large;
 }
 
-// The raw bytes of the next fill at buf_ + 1: read here, or taken from the
-// reader thread from a regular file's second fill on (read_ahead.hpp).
+// The raw bytes of the next fill at buf_ + fill_at: read here, or taken
+// from the reader thread from a regular file's second fill on (read_ahead.hpp).
 std::ptrdiff_t input::read_fill()
 {
     if (!ahead_ && fills_since_start_ >= 1 && last_fill_was_full_ && may_read_ahead()) {
-        ahead_ = read_ahead::start(fd_, 1 + buffer_size, 1, buffer_size);
+        ahead_ = read_ahead::start(fd_, fill_at + buffer_size, fill_at, buffer_size);
         if (!ahead_)
             kind_ = file_kind::other;  // no thread: read here from now on
     }
-    const std::ptrdiff_t r = ahead_ ? ahead_->take(buf_) : host::read_some(fd_, buf_.get() + 1, buffer_size);
+    const std::ptrdiff_t r = ahead_ ? ahead_->take(buf_) : host::read_some(fd_, buf_.get() + fill_at, buffer_size);
     last_fill_was_full_ = r == static_cast<std::ptrdiff_t>(buffer_size);
     return r;
 }
@@ -110,10 +110,10 @@ bool input::refill()
     ensure_buffer();
     for (;;) {
         std::ptrdiff_t r = read_fill();
-        std::size_t first = 1;
+        std::size_t first = fill_at;
         if (cr_held_) {
-            buf_[0] = '\r';
-            first = 0;
+            first = fill_at - 1;
+            buf_[first] = '\r';
             cr_held_ = false;
         }
         if (r < 0) {
@@ -122,20 +122,20 @@ bool input::refill()
         }
         if (r == 0) {
             at_end_ = true;
-            if (first == 1)
+            if (first == fill_at)
                 return false;
             // A held CR with nothing after it is a lone CR.
             ++fills_since_start_;
-            fill_start_ = pos_ = 0;
-            len_ = 1;
+            fill_start_ = pos_ = first;
+            len_ = fill_at;
             find_last_line_end();
             return true;
         }
-        std::size_t raw = 1 + static_cast<std::size_t>(r);
-        if (fills_since_start_ == 0 && raw < 1 + buffer_size && first_fill_is_whole_input()) {
+        std::size_t raw = fill_at + static_cast<std::size_t>(r);
+        if (fills_since_start_ == 0 && raw < fill_at + buffer_size && first_fill_is_whole_input()) {
             // Up to the buffer's end or the file's.
-            while (raw < 1 + buffer_size) {
-                std::ptrdiff_t more = host::read_some(fd_, buf_.get() + raw, 1 + buffer_size - raw);
+            while (raw < fill_at + buffer_size) {
+                std::ptrdiff_t more = host::read_some(fd_, buf_.get() + raw, fill_at + buffer_size - raw);
                 // An error is left for the next fill's read to meet, once
                 // the bytes already read have been taken: it ends the
                 // input where it stands in the file.

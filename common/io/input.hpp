@@ -104,13 +104,15 @@ private:
 
     host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;
-    // A fill is read at buf_ + 1: byte 0 is for the CR held from the
-    // fill before (cr_held_), where the fill then starts.
+    // A fill is read at buf_ + fill_at, as aligned as the buffer; the byte
+    // before it is for the CR held from the fill before (cr_held_), where
+    // the fill then starts.
+    static constexpr std::size_t fill_at = 64;
     std::unique_ptr<unsigned char[]> buf_;
     std::unique_ptr<read_ahead> ahead_;
     enum class file_kind { unknown, large, other } kind_ = file_kind::unknown;
     bool last_fill_was_full_ = false;
-    std::size_t fill_start_ = 1;  // where the fill in the buffer starts
+    std::size_t fill_start_ = fill_at;  // where the fill in the buffer starts
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer
     std::size_t lines_end_ = 0;  // past the last whole line of a text fill, else 0

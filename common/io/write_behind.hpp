@@ -9,7 +9,7 @@
 // back, every text and display waits for the writes handed over, and a
 // write that failed is reported there, or as the run ends, before anything
 // that came after it.  The thread starts at a run's first hand-over, past
-// an output's first 2 MiB, so a small run never has one; at most a few
+// an output's first 4 MiB, so a small run never has one; at most a few
 // buffers are in flight.
 #ifndef KIT_WRITE_BEHIND_HPP
 #define KIT_WRITE_BEHIND_HPP
