@@ -9,7 +9,10 @@ namespace kit {
 namespace {
 
 // The fills asked of every input together (laneknit reads up to 8).
-constexpr int most_queued = 32;
+constexpr int most_queued = 8 * read_ahead::fills_ahead;
+// The thread, idle, is woken when this many fills are asked, or when the
+// run waits for one: a wake-up costs about as much as a read.
+constexpr int wake_batch = read_ahead::fills_ahead / 2;
 
 struct reader_state {
     std::mutex lock;
@@ -18,13 +21,19 @@ struct reader_state {
     read_ahead::fill *queue[most_queued];
     int first = 0;
     int queued = 0;  // the one being read included
+    bool thread_waits = false;  // for fills to read
+    bool run_waits = false;     // for a fill, or for room to ask
 };
 
 void read_fills(reader_state &r)
 {
     std::unique_lock<std::mutex> held(r.lock);
     for (;;) {
-        r.asked.wait(held, [&r] { return r.queued > 0; });
+        while (r.queued == 0) {
+            r.thread_waits = true;
+            r.asked.wait(held);
+            r.thread_waits = false;
+        }
         read_ahead::fill &f = *r.queue[r.first];
         held.unlock();
         const std::ptrdiff_t got = host::read_some(f.fd, f.bytes.get() + f.at, f.n);
@@ -33,8 +42,24 @@ void read_fills(reader_state &r)
         f.done = true;
         r.first = (r.first + 1) % most_queued;
         --r.queued;
-        r.read.notify_all();
+        if (r.run_waits)
+            r.read.notify_one();
     }
+}
+
+// Under the lock: the run waits until done(), the thread woken first to
+// read what was asked.
+template <class Done>
+void wait_for_reader(reader_state &r, std::unique_lock<std::mutex> &held, Done done)
+{
+    if (done())
+        return;
+    if (r.thread_waits)
+        r.asked.notify_one();
+    r.run_waits = true;
+    while (!done())
+        r.read.wait(held);
+    r.run_waits = false;
 }
 
 using reader = worker_thread<reader_state, read_fills>;
@@ -60,11 +85,12 @@ void read_ahead::ask(fill &f)
 {
     reader_state &r = *reader::started();
     std::unique_lock<std::mutex> held(r.lock);
-    r.read.wait(held, [&r] { return r.queued < most_queued; });
+    wait_for_reader(r, held, [&r] { return r.queued < most_queued; });
     f.done = false;
     r.queue[(r.first + r.queued) % most_queued] = &f;
     ++r.queued;
-    r.asked.notify_one();
+    if (r.thread_waits && r.queued >= wake_batch)
+        r.asked.notify_one();
 }
 
 std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
@@ -73,7 +99,7 @@ std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
     reader_state &r = *reader::started();
     {
         std::unique_lock<std::mutex> held(r.lock);
-        r.read.wait(held, [&f] { return f.done; });
+        wait_for_reader(r, held, [&f] { return f.done; });
     }
     next_ = (next_ + 1) % fills_ahead;
     const std::ptrdiff_t got = f.got;
@@ -92,7 +118,7 @@ void read_ahead::stop()
     if (!r)
         return;
     std::unique_lock<std::mutex> held(r->lock);
-    r->read.wait(held, [this] {
+    wait_for_reader(*r, held, [this] {
         for (const fill &f : fills_)
             if (!f.done)
                 return false;

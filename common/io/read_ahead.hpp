@@ -20,7 +20,7 @@ namespace kit {
 class read_ahead {
 public:
     // Fills this many ahead of the one the run works on.
-    static constexpr int fills_ahead = 3;
+    static constexpr int fills_ahead = 6;
 
     read_ahead(const read_ahead &) = delete;
     read_ahead &operator=(const read_ahead &) = delete;

@@ -11,7 +11,11 @@ namespace {
 
 // Enough to keep the thread busy across a slow write, few enough to keep a
 // run's memory small and fixed.
-constexpr int most_in_flight = 4;
+constexpr int most_in_flight = 8;
+// Each side sleeps until the other has done this many buffers (or has
+// nothing more to do): a wake-up costs about as much as a write, so one
+// each buffer would eat what the thread saves.
+constexpr int wake_batch = 4;
 
 struct write_job {
     host::descriptor fd;
@@ -29,6 +33,8 @@ struct writer_state {
     unsigned char *written[most_in_flight];  // buffers to fill again
     int spare = 0;
     int made = 0;  // buffers made here
+    bool thread_waits = false;  // for work
+    bool run_waits = false;     // for written buffers, or for all
     // A write failed: the ones after it are dropped, as the run would not
     // have made them, until the run is told.
     bool failed = false;
@@ -38,7 +44,11 @@ void write_jobs(writer_state &w)
 {
     std::unique_lock<std::mutex> held(w.lock);
     for (;;) {
-        w.work_came.wait(held, [&w] { return w.queued > 0; });
+        while (w.queued == 0) {
+            w.thread_waits = true;
+            w.work_came.wait(held);
+            w.thread_waits = false;
+        }
         const write_job job = w.jobs[w.first];
         const bool drop = w.failed;
         held.unlock();
@@ -49,8 +59,23 @@ void write_jobs(writer_state &w)
         w.first = (w.first + 1) % most_in_flight;
         --w.queued;
         w.written[w.spare++] = job.bytes;
-        w.work_done.notify_all();
+        if (w.run_waits && (w.spare >= wake_batch || w.queued == 0 || w.failed))
+            w.work_done.notify_one();
     }
+}
+
+// Under the lock: the run is to wait for the thread, which is to be
+// working on what it was given.
+void wait_for_thread(writer_state &w, std::unique_lock<std::mutex> &held, bool (*done)(const writer_state &))
+{
+    if (done(w))
+        return;
+    if (w.thread_waits)
+        w.work_came.notify_one();
+    w.run_waits = true;
+    while (!done(w))
+        w.work_done.wait(held);
+    w.run_waits = false;
 }
 
 using writer = worker_thread<writer_state, write_jobs>;
@@ -76,9 +101,11 @@ hand_over write_behind(host::descriptor fd, std::unique_ptr<unsigned char[]> &bu
     {
         std::unique_lock<std::mutex> held(w.lock);
         // A written buffer, else a new one while fewer than the most are
-        // made.  Each output holds one buffer, so the spare and the queued
-        // ones are as many as were made: there is room for the job too.
-        w.work_done.wait(held, [&w] { return w.failed || w.spare > 0 || w.made < most_in_flight; });
+        // made, else a few written.  Each output holds one buffer, so the
+        // spare and the queued ones are as many as were made: there is
+        // room for the job too.
+        if (w.spare == 0 && w.made == most_in_flight)
+            wait_for_thread(w, held, [](const writer_state &s) { return s.failed || s.spare >= wake_batch || s.queued == 0; });
         failed = take_failure(w);
         if (!failed) {
             unsigned char *next = nullptr;
@@ -91,7 +118,8 @@ hand_over write_behind(host::descriptor fd, std::unique_ptr<unsigned char[]> &bu
             w.jobs[(w.first + w.queued) % most_in_flight] = {fd, buf.release(), n};
             ++w.queued;
             buf.reset(next);
-            w.work_came.notify_one();
+            if (w.thread_waits && w.queued >= wake_batch)
+                w.work_came.notify_one();
         }
     }
     if (failed) {
@@ -110,7 +138,7 @@ void settle_writes_behind()
     bool failed = false;
     {
         std::unique_lock<std::mutex> held(w.lock);
-        w.work_done.wait(held, [&w] { return w.queued == 0; });
+        wait_for_thread(w, held, [](const writer_state &s) { return s.queued == 0; });
         failed = take_failure(w);
     }
     if (failed)
