@@ -126,7 +126,7 @@ bool input::refill()
                 return false;
             // A held CR with nothing after it is a lone CR.
             ++fills_since_start_;
-            fill_start_ = pos_ = first;
+            pos_ = first;
             len_ = fill_at;
             find_last_line_end();
             return true;
@@ -149,7 +149,7 @@ bool input::refill()
             }
         }
         ++fills_since_start_;
-        fill_start_ = pos_ = first;
+        pos_ = first;
         len_ = mode_ == stream_mode::binary ? raw : cut_text(first, raw);
         find_last_line_end();
         if (len_ > first)
@@ -293,8 +293,9 @@ void input::rewind()
         return;
     }
     if (fills_since_start_ == 1 && at_end_) {
-        // The whole input is in the buffer as the file holds it.
-        pos_ = fill_start_;
+        // The whole input is in the buffer as the file holds it: a pass's
+        // first fill, which no held CR comes before.
+        pos_ = fill_at;
         return;
     }
     pos_ = len_ = lines_end_ = 0;

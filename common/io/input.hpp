@@ -112,7 +112,6 @@ private:
     std::unique_ptr<read_ahead> ahead_;
     enum class file_kind { unknown, large, other } kind_ = file_kind::unknown;
     bool last_fill_was_full_ = false;
-    std::size_t fill_start_ = fill_at;  // where the fill in the buffer starts
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer
     std::size_t lines_end_ = 0;  // past the last whole line of a text fill, else 0
