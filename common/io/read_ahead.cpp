@@ -1,8 +1,5 @@
 #include "read_ahead.hpp"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "worker_thread.hpp"
 
 namespace kit {
@@ -14,26 +11,17 @@ constexpr int most_queued = 8 * read_ahead::fills_ahead;
 // run waits for one: a wake-up costs about as much as a read.
 constexpr int wake_batch = read_ahead::fills_ahead / 2;
 
-struct reader_state {
-    std::mutex lock;
-    std::condition_variable asked;
-    std::condition_variable read;
+struct reader_state : worker_sync {
     read_ahead::fill *queue[most_queued];
     int first = 0;
     int queued = 0;  // the one being read included
-    bool thread_waits = false;  // for fills to read
-    bool run_waits = false;     // for a fill, or for room to ask
 };
 
 void read_fills(reader_state &r)
 {
     std::unique_lock<std::mutex> held(r.lock);
     for (;;) {
-        while (r.queued == 0) {
-            r.thread_waits = true;
-            r.asked.wait(held);
-            r.thread_waits = false;
-        }
+        r.wait_for_work(held, [&r] { return r.queued > 0; });
         read_ahead::fill &f = *r.queue[r.first];
         held.unlock();
         const std::ptrdiff_t got = host::read_some(f.fd, f.bytes.get() + f.at, f.n);
@@ -43,23 +31,8 @@ void read_fills(reader_state &r)
         r.first = (r.first + 1) % most_queued;
         --r.queued;
         if (r.run_waits)
-            r.read.notify_one();
+            r.work_done.notify_one();
     }
-}
-
-// Under the lock: the run waits until done(), the thread woken first to
-// read what was asked.
-template <class Done>
-void wait_for_reader(reader_state &r, std::unique_lock<std::mutex> &held, Done done)
-{
-    if (done())
-        return;
-    if (r.thread_waits)
-        r.asked.notify_one();
-    r.run_waits = true;
-    while (!done())
-        r.read.wait(held);
-    r.run_waits = false;
 }
 
 using reader = worker_thread<reader_state, read_fills>;
@@ -85,12 +58,12 @@ void read_ahead::ask(fill &f)
 {
     reader_state &r = *reader::started();
     std::unique_lock<std::mutex> held(r.lock);
-    wait_for_reader(r, held, [&r] { return r.queued < most_queued; });
+    r.wait_for_thread(held, [&r] { return r.queued < most_queued; });
     f.done = false;
     r.queue[(r.first + r.queued) % most_queued] = &f;
     ++r.queued;
     if (r.thread_waits && r.queued >= wake_batch)
-        r.asked.notify_one();
+        r.work_came.notify_one();
 }
 
 std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
@@ -99,7 +72,7 @@ std::ptrdiff_t read_ahead::take(std::unique_ptr<unsigned char[]> &buf)
     reader_state &r = *reader::started();
     {
         std::unique_lock<std::mutex> held(r.lock);
-        wait_for_reader(r, held, [&f] { return f.done; });
+        r.wait_for_thread(held, [&f] { return f.done; });
     }
     next_ = (next_ + 1) % fills_ahead;
     const std::ptrdiff_t got = f.got;
@@ -118,7 +91,7 @@ void read_ahead::stop()
     if (!r)
         return;
     std::unique_lock<std::mutex> held(r->lock);
-    wait_for_reader(*r, held, [this] {
+    r->wait_for_thread(held, [this] {
         for (const fill &f : fills_)
             if (!f.done)
                 return false;

@@ -7,9 +7,48 @@
 #ifndef KIT_WORKER_THREAD_HPP
 #define KIT_WORKER_THREAD_HPP
 
+#include <condition_variable>
+#include <mutex>
+
 #include "host_io.hpp"
 
 namespace kit {
+
+// What the run and its thread share besides the work: the lock, and who
+// sleeps until the other has done something.  Each side wakes the other
+// only where it sleeps, and only when what it waits for may be there.
+struct worker_sync {
+    std::mutex lock;
+    std::condition_variable work_came;  // the thread sleeps on it
+    std::condition_variable work_done;  // the run sleeps on it
+    bool thread_waits = false;
+    bool run_waits = false;
+
+    // The thread, under the lock: sleeps until has_work().
+    template <class Has>
+    void wait_for_work(std::unique_lock<std::mutex> &held, Has has_work)
+    {
+        while (!has_work()) {
+            thread_waits = true;
+            work_came.wait(held);
+            thread_waits = false;
+        }
+    }
+    // The run, under the lock: sleeps until done(), the thread woken first
+    // to work on what it was given.
+    template <class Done>
+    void wait_for_thread(std::unique_lock<std::mutex> &held, Done done)
+    {
+        if (done())
+            return;
+        if (thread_waits)
+            work_came.notify_one();
+        run_waits = true;
+        while (!done())
+            work_done.wait(held);
+        run_waits = false;
+    }
+};
 
 template <class State, void (*work)(State &)>
 class worker_thread {

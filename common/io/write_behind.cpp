@@ -1,8 +1,5 @@
 #include "write_behind.hpp"
 
-#include <condition_variable>
-#include <mutex>
-
 #include "data_faults.hpp"
 #include "worker_thread.hpp"
 
@@ -23,18 +20,13 @@ struct write_job {
     std::size_t n;
 };
 
-struct writer_state {
-    std::mutex lock;
-    std::condition_variable work_came;
-    std::condition_variable work_done;
+struct writer_state : worker_sync {
     write_job jobs[most_in_flight];
     int first = 0;
     int queued = 0;  // the one being written included: 0 means all done
     unsigned char *written[most_in_flight];  // buffers to fill again
     int spare = 0;
     int made = 0;  // buffers made here
-    bool thread_waits = false;  // for work
-    bool run_waits = false;     // for written buffers, or for all
     // A write failed: the ones after it are dropped, as the run would not
     // have made them, until the run is told.
     bool failed = false;
@@ -44,11 +36,7 @@ void write_jobs(writer_state &w)
 {
     std::unique_lock<std::mutex> held(w.lock);
     for (;;) {
-        while (w.queued == 0) {
-            w.thread_waits = true;
-            w.work_came.wait(held);
-            w.thread_waits = false;
-        }
+        w.wait_for_work(held, [&w] { return w.queued > 0; });
         const write_job job = w.jobs[w.first];
         const bool drop = w.failed;
         held.unlock();
@@ -62,20 +50,6 @@ void write_jobs(writer_state &w)
         if (w.run_waits && (w.spare >= wake_batch || w.queued == 0 || w.failed))
             w.work_done.notify_one();
     }
-}
-
-// Under the lock: the run is to wait for the thread, which is to be
-// working on what it was given.
-void wait_for_thread(writer_state &w, std::unique_lock<std::mutex> &held, bool (*done)(const writer_state &))
-{
-    if (done(w))
-        return;
-    if (w.thread_waits)
-        w.work_came.notify_one();
-    w.run_waits = true;
-    while (!done(w))
-        w.work_done.wait(held);
-    w.run_waits = false;
 }
 
 using writer = worker_thread<writer_state, write_jobs>;
@@ -105,7 +79,7 @@ hand_over write_behind(host::descriptor fd, std::unique_ptr<unsigned char[]> &bu
         // spare and the queued ones are as many as were made: there is
         // room for the job too.
         if (w.spare == 0 && w.made == most_in_flight)
-            wait_for_thread(w, held, [](const writer_state &s) { return s.failed || s.spare >= wake_batch || s.queued == 0; });
+            w.wait_for_thread(held, [&w] { return w.failed || w.spare >= wake_batch || w.queued == 0; });
         failed = take_failure(w);
         if (!failed) {
             unsigned char *next = nullptr;
@@ -138,7 +112,7 @@ void settle_writes_behind()
     bool failed = false;
     {
         std::unique_lock<std::mutex> held(w.lock);
-        wait_for_thread(w, held, [](const writer_state &s) { return s.queued == 0; });
+        w.wait_for_thread(held, [&w] { return w.queued == 0; });
         failed = take_failure(w);
     }
     if (failed)
