@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "hex_record_writer.hpp"
-#include "ihex_decoder.hpp"
-#include "srec_decoder.hpp"
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "imgcast/hex_record_writer.hpp"
+#include "recflat/ihex_decoder.hpp"
+#include "recflat/srec_decoder.hpp"
+#include "io/console.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace {
 

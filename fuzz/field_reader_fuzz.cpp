@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "option_reader.hpp"
+#include "run/option_reader.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

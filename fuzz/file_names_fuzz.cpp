@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "arguments.hpp"
-#include "file_names.hpp"
+#include "run/arguments.hpp"
+#include "text/file_names.hpp"
 #include "fuzz_support.hpp"
 
 namespace {

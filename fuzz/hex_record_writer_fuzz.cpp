@@ -16,10 +16,10 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "hex_record_writer.hpp"
-#include "ihex_decoder.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "imgcast/hex_record_writer.hpp"
+#include "recflat/ihex_decoder.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace {
 

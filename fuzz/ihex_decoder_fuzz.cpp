@@ -11,7 +11,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "ihex_decoder.hpp"
+#include "recflat/ihex_decoder.hpp"
 
 namespace {
 

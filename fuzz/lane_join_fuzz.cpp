@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "lane_join.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "laneknit/lane_join.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace {
 

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "lane_split.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "lanefork/lane_split.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace {
 

@@ -36,10 +36,10 @@
 #include <string_view>
 #include <vector>
 
-#include "convert.hpp"
+#include "recflat/convert.hpp"
 #include "fuzz_support.hpp"
-#include "messages.hpp"
-#include "process.hpp"
+#include "recflat/messages.hpp"
+#include "run/process.hpp"
 
 namespace {
 

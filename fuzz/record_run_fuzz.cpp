@@ -15,8 +15,8 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "ihex_decoder.hpp"
-#include "srec_decoder.hpp"
+#include "recflat/ihex_decoder.hpp"
+#include "recflat/srec_decoder.hpp"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "srec_decoder.hpp"
+#include "recflat/srec_decoder.hpp"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "fuzz_support.hpp"
-#include "input.hpp"
+#include "io/input.hpp"
 
 namespace {
 

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "delete_matches.hpp"
-#include "file_names.hpp"
+#include "hushrm/delete_matches.hpp"
+#include "text/file_names.hpp"
 #include "fuzz_support.hpp"
-#include "wildcard.hpp"
+#include "hushrm/wildcard.hpp"
 
 namespace {
 

@@ -1,12 +1,12 @@
-#include "delete_matches.hpp"
+#include "hushrm/delete_matches.hpp"
 
 #include <string>
 
-#include "host_arguments.hpp"
-#include "lone_flag.hpp"
-#include "file_names.hpp"
-#include "process.hpp"
-#include "wildcard.hpp"
+#include "host/host_arguments.hpp"
+#include "run/lone_flag.hpp"
+#include "text/file_names.hpp"
+#include "run/process.hpp"
+#include "hushrm/wildcard.hpp"
 
 namespace hushrm {
 

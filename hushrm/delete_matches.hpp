@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host_directory.hpp"
-#include "long_options.hpp"
+#include "host/host_directory.hpp"
+#include "run/long_options.hpp"
 
 namespace hushrm {
 

@@ -1,10 +1,10 @@
 // HUSHRM: deletes the ordinary files that its wildcard patterns match,
 // writing nothing but its help text (or, for --version, its banner).
-#include "delete_matches.hpp"
-#include "messages.hpp"
-#include "opening.hpp"
-#include "sjis_text.hpp"
-#include "process.hpp"
+#include "hushrm/delete_matches.hpp"
+#include "hushrm/messages.hpp"
+#include "run/opening.hpp"
+#include "text/sjis_text.hpp"
+#include "run/process.hpp"
 
 namespace msg = hushrm::msg;
 

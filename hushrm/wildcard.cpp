@@ -1,10 +1,10 @@
-#include "wildcard.hpp"
+#include "hushrm/wildcard.hpp"
 
 #include <vector>
 
-#include "file_names.hpp"
-#include "ascii.hpp"
-#include "sjis_lead.hpp"
+#include "text/file_names.hpp"
+#include "text/ascii.hpp"
+#include "host/sjis_lead.hpp"
 
 namespace hushrm {
 namespace {

@@ -1,15 +1,15 @@
-#include "convert.hpp"
+#include "imgcast/convert.hpp"
 
 #include <algorithm>
 #include <string_view>
 
-#include "arguments.hpp"
-#include "hex_record_writer.hpp"
-#include "data_files.hpp"
-#include "messages.hpp"
-#include "number_text.hpp"
-#include "process.hpp"
-#include "summary.hpp"
+#include "run/arguments.hpp"
+#include "imgcast/hex_record_writer.hpp"
+#include "run/data_files.hpp"
+#include "imgcast/messages.hpp"
+#include "text/number_text.hpp"
+#include "run/process.hpp"
+#include "run/summary.hpp"
 
 namespace imgcast {
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "long_options.hpp"
+#include "run/long_options.hpp"
 
 namespace imgcast {
 

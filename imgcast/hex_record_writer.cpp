@@ -1,11 +1,11 @@
-#include "hex_record_writer.hpp"
+#include "imgcast/hex_record_writer.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <string_view>
 
-#include "progress.hpp"
+#include "io/progress.hpp"
 
 namespace imgcast {
 

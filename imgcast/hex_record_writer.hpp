@@ -14,8 +14,8 @@
 #include <optional>
 #include <string_view>
 
-#include "input.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace imgcast {
 

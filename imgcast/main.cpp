@@ -1,11 +1,11 @@
 // IMGCAST: a flat binary file to Intel HEX data records of 16 bytes from a
 // start address, with extended linear address records for the addresses
 // above 64 KiB, on a file or on standard output.
-#include "convert.hpp"
-#include "messages.hpp"
-#include "opening.hpp"
-#include "process.hpp"
-#include "sjis_text.hpp"
+#include "imgcast/convert.hpp"
+#include "imgcast/messages.hpp"
+#include "run/opening.hpp"
+#include "run/process.hpp"
+#include "text/sjis_text.hpp"
 
 namespace msg = imgcast::msg;
 

@@ -1,8 +1,8 @@
-#include "lane_split.hpp"
+#include "lanefork/lane_split.hpp"
 
 #include <algorithm>
 
-#include "progress.hpp"
+#include "io/progress.hpp"
 
 namespace lanefork {
 

@@ -7,8 +7,8 @@
 #include <span>
 #include <vector>
 
-#include "input.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace lanefork {
 

@@ -1,11 +1,11 @@
 // LANEFORK: splits a file into its byte lanes, one file each: the even and
 // the odd bytes for the two 8-bit memories of a 16-bit bus, or --lanes of
 // them side by side on a wider one.
-#include "messages.hpp"
-#include "opening.hpp"
-#include "process.hpp"
-#include "sjis_text.hpp"
-#include "split.hpp"
+#include "lanefork/messages.hpp"
+#include "run/opening.hpp"
+#include "run/process.hpp"
+#include "text/sjis_text.hpp"
+#include "lanefork/split.hpp"
 
 namespace msg = lanefork::msg;
 

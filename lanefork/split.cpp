@@ -1,14 +1,14 @@
-#include "split.hpp"
+#include "lanefork/split.hpp"
 
 #include <cstdint>
 #include <string>
 
-#include "arguments.hpp"
-#include "data_files.hpp"
-#include "lane_split.hpp"
-#include "messages.hpp"
-#include "process.hpp"
-#include "summary.hpp"
+#include "run/arguments.hpp"
+#include "run/data_files.hpp"
+#include "lanefork/lane_split.hpp"
+#include "lanefork/messages.hpp"
+#include "run/process.hpp"
+#include "run/summary.hpp"
 
 namespace lanefork {
 namespace {

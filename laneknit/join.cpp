@@ -1,14 +1,14 @@
-#include "join.hpp"
+#include "laneknit/join.hpp"
 
 #include <cstdint>
 #include <string>
 
-#include "arguments.hpp"
-#include "data_files.hpp"
-#include "lane_join.hpp"
-#include "messages.hpp"
-#include "process.hpp"
-#include "summary.hpp"
+#include "run/arguments.hpp"
+#include "run/data_files.hpp"
+#include "laneknit/lane_join.hpp"
+#include "laneknit/messages.hpp"
+#include "run/process.hpp"
+#include "run/summary.hpp"
 
 namespace laneknit {
 namespace {

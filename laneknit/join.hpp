@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "long_options.hpp"
-#include "opening.hpp"
+#include "run/long_options.hpp"
+#include "run/opening.hpp"
 
 namespace laneknit {
 

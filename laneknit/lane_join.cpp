@@ -1,9 +1,9 @@
-#include "lane_join.hpp"
+#include "laneknit/lane_join.hpp"
 
 #include <algorithm>
 #include <vector>
 
-#include "progress.hpp"
+#include "io/progress.hpp"
 
 namespace laneknit {
 namespace {

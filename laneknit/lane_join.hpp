@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <span>
 
-#include "input.hpp"
-#include "output.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace laneknit {
 

@@ -1,10 +1,10 @@
 // LANEKNIT: interleaves the byte lanes of LANEFORK into one file again, byte
 // for byte: an even and an odd file, or --lanes of them.
-#include "join.hpp"
-#include "messages.hpp"
-#include "opening.hpp"
-#include "process.hpp"
-#include "sjis_text.hpp"
+#include "laneknit/join.hpp"
+#include "laneknit/messages.hpp"
+#include "run/opening.hpp"
+#include "run/process.hpp"
+#include "text/sjis_text.hpp"
 
 namespace msg = laneknit::msg;
 

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-#include "sjis_text.hpp"
+#include "text/sjis_text.hpp"
 
 namespace laneknit::msg {
 

@@ -1,16 +1,16 @@
-#include "convert.hpp"
+#include "recflat/convert.hpp"
 
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "arguments.hpp"
-#include "file_names.hpp"
-#include "data_files.hpp"
-#include "image_passes.hpp"
-#include "messages.hpp"
-#include "process.hpp"
-#include "summary.hpp"
+#include "run/arguments.hpp"
+#include "text/file_names.hpp"
+#include "run/data_files.hpp"
+#include "recflat/image_passes.hpp"
+#include "recflat/messages.hpp"
+#include "run/process.hpp"
+#include "run/summary.hpp"
 
 namespace recflat {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "image_passes.hpp"
-#include "long_options.hpp"
+#include "recflat/image_passes.hpp"
+#include "run/long_options.hpp"
 
 namespace recflat {
 

@@ -1,13 +1,13 @@
-#include "hex_record.hpp"
+#include "recflat/hex_record.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <string_view>
 
-#include "hex_digits.hpp"
+#include "text/hex_digits.hpp"
 
-#include "messages.hpp"
-#include "process.hpp"
+#include "recflat/messages.hpp"
+#include "run/process.hpp"
 
 namespace recflat {
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "input.hpp"
+#include "io/input.hpp"
 
 namespace recflat {
 

@@ -1,4 +1,4 @@
-#include "ihex_decoder.hpp"
+#include "recflat/ihex_decoder.hpp"
 
 namespace recflat {
 

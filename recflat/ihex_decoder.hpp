@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "hex_record.hpp"
+#include "recflat/hex_record.hpp"
 
 namespace recflat {
 

@@ -1,19 +1,19 @@
-#include "image_passes.hpp"
+#include "recflat/image_passes.hpp"
 
 #include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
 
-#include "hex_digits.hpp"
-#include "messages.hpp"
-#include "number_text.hpp"
-#include "host_io.hpp"
-#include "process.hpp"
-#include "sjis_text.hpp"
+#include "text/hex_digits.hpp"
+#include "recflat/messages.hpp"
+#include "text/number_text.hpp"
+#include "host/host_io.hpp"
+#include "run/process.hpp"
+#include "text/sjis_text.hpp"
 
-#include "progress.hpp"
-#include "srec_decoder.hpp"
+#include "io/progress.hpp"
+#include "recflat/srec_decoder.hpp"
 
 namespace recflat {
 

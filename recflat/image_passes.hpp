@@ -9,9 +9,9 @@
 #include <optional>
 #include <string_view>
 
-#include "record_reader.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "recflat/record_reader.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace recflat {
 

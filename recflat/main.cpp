@@ -1,8 +1,8 @@
 // recflat: Motorola S-record or Intel HEX to a flat binary image, 0xFF fill.
-#include "convert.hpp"
-#include "messages.hpp"
-#include "opening.hpp"
-#include "process.hpp"
+#include "recflat/convert.hpp"
+#include "recflat/messages.hpp"
+#include "run/opening.hpp"
+#include "run/process.hpp"
 
 namespace {
 

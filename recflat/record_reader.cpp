@@ -1,4 +1,4 @@
-#include "record_reader.hpp"
+#include "recflat/record_reader.hpp"
 
 namespace recflat {
 

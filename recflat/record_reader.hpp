@@ -6,10 +6,10 @@
 #include <cstddef>
 #include <string_view>
 
-#include "hex_record.hpp"
-#include "ihex_decoder.hpp"
-#include "srec_decoder.hpp"
-#include "input.hpp"
+#include "recflat/hex_record.hpp"
+#include "recflat/ihex_decoder.hpp"
+#include "recflat/srec_decoder.hpp"
+#include "io/input.hpp"
 
 namespace recflat {
 

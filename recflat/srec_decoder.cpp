@@ -1,4 +1,4 @@
-#include "srec_decoder.hpp"
+#include "recflat/srec_decoder.hpp"
 
 #include <array>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-#include "host_files.hpp"
+#include "host/host_files.hpp"
 
 namespace kit {
 

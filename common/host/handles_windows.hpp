@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "host_files.hpp"
-#include "host_io.hpp"
+#include "host/host_files.hpp"
+#include "host/host_io.hpp"
 
 namespace kit {
 

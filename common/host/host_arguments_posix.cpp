@@ -1,5 +1,5 @@
 // The arguments on POSIX: main's own, bytes as the shell gave them.
-#include "host_arguments.hpp"
+#include "host/host_arguments.hpp"
 
 namespace kit {
 

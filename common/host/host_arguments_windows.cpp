@@ -1,6 +1,6 @@
 // The arguments on Windows: the C runtime's split of the wide command line,
 // each argument in the ANSI code page without look-alikes.
-#include "host_arguments.hpp"
+#include "host/host_arguments.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host_names_windows.hpp"
+#include "host/host_names_windows.hpp"
 
 // The runtime's split of the wide command line, by the rules of its ANSI
 // one; nothing is expanded.

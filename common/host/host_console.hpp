@@ -9,7 +9,7 @@
 #ifndef KIT_HOST_CONSOLE_HPP
 #define KIT_HOST_CONSOLE_HPP
 
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 namespace kit {
 

@@ -1,5 +1,5 @@
 // A POSIX terminal reads the kit's texts in the locale's character set.
-#include "host_console.hpp"
+#include "host/host_console.hpp"
 
 #include <langinfo.h>
 #include <strings.h>

@@ -1,6 +1,6 @@
 // A Windows console reads the kit's texts in its output code page: 932 reads
 // the Shift-JIS bytes as they are, any other is written in UTF-16.
-#include "host_console.hpp"
+#include "host/host_console.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX

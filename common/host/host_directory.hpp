@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_files.hpp"
+#include "host/host_files.hpp"
 
 namespace kit {
 

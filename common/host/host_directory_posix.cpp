@@ -1,6 +1,6 @@
 // The wildcard delete's directory on POSIX: every lookup and deletion goes through the
 // directory's descriptor, so none can leave the directory named.
-#include "host_directory.hpp"
+#include "host/host_directory.hpp"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,8 +10,8 @@
 #include <sys/vfs.h>
 #endif
 
-#include "host_paths.hpp"
-#include "file_id_posix.hpp"
+#include "host/host_paths.hpp"
+#include "host/file_id_posix.hpp"
 
 namespace kit {
 namespace {

@@ -2,11 +2,11 @@
 // directory, its names matched as bytes in the ANSI code page, as the ...A
 // calls give them; the attributes decide what is an ordinary file, and each
 // listed file is deleted through a handle of its own.
-#include "host_directory.hpp"
+#include "host/host_directory.hpp"
 
 
-#include "handles_windows.hpp"
-#include "host_names_windows.hpp"
+#include "host/handles_windows.hpp"
+#include "host/host_names_windows.hpp"
 
 namespace kit {
 namespace {

@@ -19,7 +19,7 @@
 #include <span>
 #include <string_view>
 
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 namespace kit {
 

@@ -1,5 +1,5 @@
 // The converters' data files on POSIX: open(2) and the inode.
-#include "host_files.hpp"
+#include "host/host_files.hpp"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "file_id_posix.hpp"
-#include "host_paths.hpp"
+#include "host/file_id_posix.hpp"
+#include "host/host_paths.hpp"
 
 namespace kit {
 namespace {

@@ -1,16 +1,16 @@
 // The converters' data files on Windows: CreateFileW with the names as
 // typed, read in the ANSI code page (host_names_windows.hpp), the volume
 // serial number and file index.
-#include "host_files.hpp"
+#include "host/host_files.hpp"
 
 #include <algorithm>
 #include <atomic>
 #include <string>
 #include <vector>
 
-#include "handles_windows.hpp"
-#include "host_paths.hpp"
-#include "host_names_windows.hpp"
+#include "host/handles_windows.hpp"
+#include "host/host_paths.hpp"
+#include "host/host_names_windows.hpp"
 
 #include <winternl.h>
 

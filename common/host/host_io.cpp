@@ -1,5 +1,5 @@
 // What the host seam keeps the same on every host.
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 namespace kit::host {
 namespace {

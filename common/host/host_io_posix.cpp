@@ -1,5 +1,5 @@
 // The stream layer's host calls on POSIX: file descriptors.
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 #include <optional>
 

@@ -1,11 +1,11 @@
 // The stream layer's host calls on Windows: HANDLEs, the console API.
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 #include <optional>
 
 #include <algorithm>
 
-#include "handles_windows.hpp"
+#include "host/handles_windows.hpp"
 
 namespace kit::host {
 namespace {

@@ -1,4 +1,4 @@
-#include "host_names_windows.hpp"
+#include "host/host_names_windows.hpp"
 
 #define WIN32_LEAN_AND_MEAN
 #ifndef NOMINMAX

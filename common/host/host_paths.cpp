@@ -1,6 +1,6 @@
-#include "host_paths.hpp"
+#include "host/host_paths.hpp"
 
-#include "sjis_lead.hpp"
+#include "host/sjis_lead.hpp"
 
 namespace kit {
 namespace {

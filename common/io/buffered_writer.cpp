@@ -1,10 +1,10 @@
-#include "buffered_writer.hpp"
+#include "io/buffered_writer.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "data_faults.hpp"
-#include "write_behind.hpp"
+#include "io/data_faults.hpp"
+#include "io/write_behind.hpp"
 
 namespace kit {
 

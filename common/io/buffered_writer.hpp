@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "host_io.hpp"
-#include "stream_mode.hpp"
+#include "host/host_io.hpp"
+#include "io/stream_mode.hpp"
 
 namespace kit {
 

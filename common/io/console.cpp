@@ -1,9 +1,9 @@
-#include "console.hpp"
+#include "io/console.hpp"
 
 #include <cstring>
 
-#include "sjis_utf8.hpp"
-#include "write_behind.hpp"
+#include "text/sjis_utf8.hpp"
+#include "io/write_behind.hpp"
 
 namespace kit {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <string_view>
 
-#include "buffered_writer.hpp"
+#include "io/buffered_writer.hpp"
 
 namespace kit {
 

@@ -1,4 +1,4 @@
-#include "data_faults.hpp"
+#include "io/data_faults.hpp"
 
 namespace kit {
 namespace {

@@ -1,10 +1,10 @@
-#include "input.hpp"
+#include "io/input.hpp"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "data_faults.hpp"
+#include "io/data_faults.hpp"
 
 namespace kit {
 

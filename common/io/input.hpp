@@ -9,9 +9,9 @@
 #include <memory>
 #include <string_view>
 
-#include "host_io.hpp"
-#include "read_ahead.hpp"
-#include "stream_mode.hpp"
+#include "host/host_io.hpp"
+#include "io/read_ahead.hpp"
+#include "io/stream_mode.hpp"
 
 namespace kit {
 

@@ -1,6 +1,6 @@
-#include "named_files.hpp"
+#include "io/named_files.hpp"
 
-#include "host_paths.hpp"
+#include "host/host_paths.hpp"
 
 namespace kit {
 namespace {

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "host_files.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "host/host_files.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
-#include "output.hpp"
+#include "io/output.hpp"
 
 #include <algorithm>
 #include <cstring>
 
-#include "data_faults.hpp"
+#include "io/data_faults.hpp"
 
 namespace kit {
 

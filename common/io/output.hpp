@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "buffered_writer.hpp"
+#include "io/buffered_writer.hpp"
 
 namespace kit {
 

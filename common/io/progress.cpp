@@ -1,12 +1,12 @@
-#include "progress.hpp"
+#include "io/progress.hpp"
 
 #include <cstring>
 
-#include "console.hpp"
-#include "host_io.hpp"
-#include "number_text.hpp"
-#include "progress_testing.hpp"
-#include "write_behind.hpp"
+#include "io/console.hpp"
+#include "host/host_io.hpp"
+#include "text/number_text.hpp"
+#include "io/progress_testing.hpp"
+#include "io/write_behind.hpp"
 
 namespace kit {
 namespace {

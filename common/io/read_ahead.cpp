@@ -1,6 +1,6 @@
-#include "read_ahead.hpp"
+#include "io/read_ahead.hpp"
 
-#include "worker_thread.hpp"
+#include "io/worker_thread.hpp"
 
 namespace kit {
 namespace {

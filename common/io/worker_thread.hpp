@@ -10,7 +10,7 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 namespace kit {
 

@@ -1,7 +1,7 @@
-#include "write_behind.hpp"
+#include "io/write_behind.hpp"
 
-#include "data_faults.hpp"
-#include "worker_thread.hpp"
+#include "io/data_faults.hpp"
+#include "io/worker_thread.hpp"
 
 namespace kit {
 namespace {

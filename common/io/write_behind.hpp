@@ -17,7 +17,7 @@
 #include <cstddef>
 #include <memory>
 
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 namespace kit {
 

@@ -1,8 +1,8 @@
-#include "arguments.hpp"
+#include "run/arguments.hpp"
 
-#include "option_reader.hpp"
-#include "host_paths.hpp"
-#include "process.hpp"
+#include "run/option_reader.hpp"
+#include "host/host_paths.hpp"
+#include "run/process.hpp"
 
 namespace kit {
 

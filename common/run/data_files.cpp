@@ -1,8 +1,8 @@
-#include "data_files.hpp"
+#include "run/data_files.hpp"
 
-#include "file_names.hpp"
-#include "host_io.hpp"
-#include "process.hpp"
+#include "text/file_names.hpp"
+#include "host/host_io.hpp"
+#include "run/process.hpp"
 
 namespace kit {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "named_files.hpp"
-#include "sjis_text.hpp"
+#include "io/named_files.hpp"
+#include "text/sjis_text.hpp"
 
 namespace kit {
 

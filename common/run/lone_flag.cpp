@@ -1,7 +1,7 @@
-#include "lone_flag.hpp"
+#include "run/lone_flag.hpp"
 
-#include "sjis_text.hpp"
-#include "process.hpp"
+#include "text/sjis_text.hpp"
+#include "run/process.hpp"
 
 namespace kit {
 

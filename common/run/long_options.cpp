@@ -1,8 +1,8 @@
-#include "long_options.hpp"
+#include "run/long_options.hpp"
 
-#include "hex_digits.hpp"
-#include "process.hpp"
-#include "sjis_text.hpp"
+#include "text/hex_digits.hpp"
+#include "run/process.hpp"
+#include "text/sjis_text.hpp"
 
 namespace kit {
 namespace {

@@ -1,8 +1,8 @@
-#include "opening.hpp"
+#include "run/opening.hpp"
 
-#include "host_arguments.hpp"
-#include "lone_flag.hpp"
-#include "process.hpp"
+#include "host/host_arguments.hpp"
+#include "run/lone_flag.hpp"
+#include "run/process.hpp"
 
 namespace kit {
 

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-#include "console.hpp"
-#include "long_options.hpp"
+#include "io/console.hpp"
+#include "run/long_options.hpp"
 
 namespace kit {
 

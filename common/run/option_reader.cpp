@@ -1,6 +1,6 @@
-#include "option_reader.hpp"
+#include "run/option_reader.hpp"
 
-#include "hex_digits.hpp"
+#include "text/hex_digits.hpp"
 
 namespace kit {
 

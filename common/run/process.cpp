@@ -1,15 +1,15 @@
-#include "process.hpp"
+#include "run/process.hpp"
 
 #include <cstdlib>
 #include <vector>
 
-#include "console_charset.hpp"
-#include "data_faults.hpp"
-#include "host_console.hpp"
-#include "host_files.hpp"
-#include "host_io.hpp"
-#include "sjis_text.hpp"
-#include "write_behind.hpp"
+#include "text/console_charset.hpp"
+#include "io/data_faults.hpp"
+#include "host/host_console.hpp"
+#include "host/host_files.hpp"
+#include "host/host_io.hpp"
+#include "text/sjis_text.hpp"
+#include "io/write_behind.hpp"
 
 namespace kit {
 namespace {

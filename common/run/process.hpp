@@ -6,8 +6,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "buffered_writer.hpp"
-#include "console.hpp"
+#include "io/buffered_writer.hpp"
+#include "io/console.hpp"
 
 namespace kit {
 

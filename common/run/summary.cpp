@@ -1,8 +1,8 @@
-#include "summary.hpp"
+#include "run/summary.hpp"
 
-#include "number_text.hpp"
-#include "sjis_text.hpp"
-#include "process.hpp"
+#include "text/number_text.hpp"
+#include "text/sjis_text.hpp"
+#include "run/process.hpp"
 
 namespace kit {
 

@@ -1,9 +1,9 @@
-#include "console_charset.hpp"
+#include "text/console_charset.hpp"
 
 #include <initializer_list>
 #include <string_view>
 
-#include "ascii.hpp"
+#include "text/ascii.hpp"
 
 namespace kit {
 namespace {

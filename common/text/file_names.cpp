@@ -1,4 +1,4 @@
-#include "file_names.hpp"
+#include "text/file_names.hpp"
 
 namespace kit {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "host_paths.hpp"
+#include "host/host_paths.hpp"
 
 namespace kit {
 

@@ -1,10 +1,10 @@
-#include "sjis_utf8.hpp"
+#include "text/sjis_utf8.hpp"
 
 #include <algorithm>
 #include <utility>
 
-#include "sjis_lead.hpp"
-#include "sjis_utf8_table.hpp"
+#include "host/sjis_lead.hpp"
+#include "text/sjis_utf8_table.hpp"
 
 namespace kit {
 namespace {

@@ -3,10 +3,10 @@
 // may change a byte, an order or a message: a write that fails behind the
 // run ends it at the next write, display or exit, with "write error", and
 // nothing after it.
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
-#include "process.hpp"
+#include "io/console.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
+#include "run/process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Which console stream shows the kit's texts in UTF-8, and what print()
 // then writes: the kit's texts converted, the user's bytes as they came.
-#include "console_charset.hpp"
+#include "text/console_charset.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,12 +12,12 @@
 
 #include "expect_text.hpp"
 #include "host_only.hpp"
-#include "number_text.hpp"
+#include "text/number_text.hpp"
 #include "run_tool.hpp"
-#include "sjis_text.hpp"
+#include "text/sjis_text.hpp"
 #include "stream_helpers.hpp"
-#include "console.hpp"
-#include "process.hpp"
+#include "io/console.hpp"
+#include "run/process.hpp"
 
 namespace {
 

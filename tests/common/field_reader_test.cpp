@@ -1,6 +1,6 @@
 // The general field reader that the fast field and record reads are
 // checked against, and the one "%lx" read the tools use, held to it.
-#include "option_reader.hpp"
+#include "run/option_reader.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
-#include "file_names.hpp"
+#include "text/file_names.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "arguments.hpp"
+#include "run/arguments.hpp"
 #include "host_only.hpp"
-#include "sjis_lead.hpp"
+#include "host/sjis_lead.hpp"
 
 namespace {
 

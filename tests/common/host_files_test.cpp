@@ -1,5 +1,5 @@
-#include "named_files.hpp"
-#include "process.hpp"
+#include "io/named_files.hpp"
+#include "run/process.hpp"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host_console.hpp"
+#include "host/host_console.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "lone_flag.hpp"
+#include "run/lone_flag.hpp"
 
 #include <gtest/gtest.h>
 

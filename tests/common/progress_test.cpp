@@ -1,4 +1,4 @@
-#include "progress.hpp"
+#include "io/progress.hpp"
 
 #include <gtest/gtest.h>
 
@@ -7,9 +7,9 @@
 
 #include "run_tool.hpp"
 #include "stream_helpers.hpp"
-#include "console.hpp"
-#include "process.hpp"
-#include "progress_testing.hpp"
+#include "io/console.hpp"
+#include "run/process.hpp"
+#include "io/progress_testing.hpp"
 
 namespace {
 

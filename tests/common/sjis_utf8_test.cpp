@@ -1,7 +1,7 @@
 // The kit's own reading of its Shift-JIS texts against the host's code
 // page 932 (iconv's CP932 on POSIX, the code page API on Windows), over
 // every text of every tool, and what it does with bytes outside the table.
-#include "sjis_utf8.hpp"
+#include "text/sjis_utf8.hpp"
 
 #ifdef _WIN32
 #define WIN32_LEAN_AND_MEAN
@@ -20,16 +20,16 @@
 #include <string_view>
 #include <vector>
 
-#include "file_names.hpp"
+#include "text/file_names.hpp"
 #include "hushrm/messages.hpp"
 #include "imgcast/messages.hpp"
 #include "lanefork/messages.hpp"
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
 #include "run_tool.hpp"
-#include "sjis_lead.hpp"
-#include "sjis_text.hpp"
-#include "sjis_utf8_table.hpp"
+#include "host/sjis_lead.hpp"
+#include "text/sjis_text.hpp"
+#include "text/sjis_utf8_table.hpp"
 
 namespace {
 

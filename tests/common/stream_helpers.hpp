@@ -7,7 +7,7 @@
 #include <string>
 
 #include "run_tool.hpp"
-#include "input.hpp"
+#include "io/input.hpp"
 
 namespace kit::testing {
 

@@ -1,7 +1,7 @@
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
-#include "process.hpp"
+#include "io/console.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
+#include "run/process.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "run_tool.hpp"
-#include "sjis_text.hpp"
+#include "text/sjis_text.hpp"
 #include "stream_helpers.hpp"
 
 namespace {

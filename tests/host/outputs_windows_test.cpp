@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "named_files.hpp"
+#include "io/named_files.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
 

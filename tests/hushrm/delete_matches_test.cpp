@@ -1,5 +1,5 @@
-#include "delete_matches.hpp"
-#include "file_names.hpp"
+#include "hushrm/delete_matches.hpp"
+#include "text/file_names.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "wildcard.hpp"
+#include "hushrm/wildcard.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "hex_record_writer.hpp"
+#include "imgcast/hex_record_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include "every_display.hpp"
 #include "expect_text.hpp"
 #include "record_lines.hpp"
-#include "data_files.hpp"
-#include "process.hpp"
+#include "run/data_files.hpp"
+#include "run/process.hpp"
 #include "stream_helpers.hpp"
 
 namespace {

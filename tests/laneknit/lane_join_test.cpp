@@ -11,14 +11,14 @@
 
 #include "every_display.hpp"
 #include "lane_expect.hpp"
-#include "lane_join.hpp"
+#include "laneknit/lane_join.hpp"
 #include "lane_streams.hpp"
-#include "progress.hpp"
+#include "io/progress.hpp"
 #include "run_tool.hpp"
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
-#include "process.hpp"
+#include "io/console.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
+#include "run/process.hpp"
 
 namespace {
 

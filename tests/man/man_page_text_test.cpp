@@ -16,7 +16,7 @@
 #include "lanefork/messages.hpp"
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
-#include "sjis_text.hpp"
+#include "text/sjis_text.hpp"
 
 namespace {
 

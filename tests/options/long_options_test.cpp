@@ -1,6 +1,6 @@
 // The values long options take, and how a command line is split into long
 // options and DOS arguments.
-#include "long_options.hpp"
+#include "run/long_options.hpp"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "hex_record.hpp"
+#include "recflat/hex_record.hpp"
 
 namespace recflat {
 

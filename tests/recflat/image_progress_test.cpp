@@ -9,14 +9,14 @@
 
 #include "every_display.hpp"
 #include "expect_text.hpp"
-#include "image_passes.hpp"
-#include "progress.hpp"
+#include "recflat/image_passes.hpp"
+#include "io/progress.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
-#include "process.hpp"
+#include "io/console.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
+#include "run/process.hpp"
 
 namespace {
 

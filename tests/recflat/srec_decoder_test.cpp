@@ -1,4 +1,4 @@
-#include "srec_decoder.hpp"
+#include "recflat/srec_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "decoder_case.hpp"
 #include "record_lines.hpp"
 #include "run_tool.hpp"
-#include "input.hpp"
-#include "process.hpp"
+#include "io/input.hpp"
+#include "run/process.hpp"
 
 namespace recflat {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "progress.hpp"
-#include "progress_testing.hpp"
+#include "io/progress.hpp"
+#include "io/progress_testing.hpp"
 
 namespace kit::testing {
 

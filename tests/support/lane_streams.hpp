@@ -23,9 +23,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "console.hpp"
-#include "input.hpp"
-#include "output.hpp"
+#include "io/console.hpp"
+#include "io/input.hpp"
+#include "io/output.hpp"
 
 namespace lane_testing {
 

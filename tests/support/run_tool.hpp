@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "host_io.hpp"
+#include "host/host_io.hpp"
 
 namespace kit::testing {
 
