@@ -14,6 +14,7 @@
 
 #include "io/progress.hpp"
 #include "recflat/srec_decoder.hpp"
+#include "records/crc32.hpp"
 
 namespace recflat {
 
@@ -83,6 +84,72 @@ namespace {
     kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(address), 8), msg::outside_image_tail}, 1);
 }
 
+// Two records give the address different bytes, or a record byte stands
+// where the check value goes.
+[[noreturn]] void exit_overlap(std::uint64_t address)
+{
+    kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(address), 8), msg::overlap_tail}, 1);
+}
+
+void write_check_value(kit::output &image, const kit::crc32 &crc)
+{
+    unsigned char value[4];
+    kit::store_crc32_le(crc.value(), value);
+    image.write(value, sizeof value);
+}
+
+// The check value of an image written front to back: the CRC taken over
+// the bytes as they go out, and its 4 bytes written when the image comes
+// to them, in a gap or after the last record, so that a pipe gets it too.
+// Its position is its address, as the pass places records; a record byte
+// there, or a position outside the image, is refused only once the
+// records are known to rise (else the image is laid out anew).
+class rising_check {
+public:
+    rising_check(const image_options &options, std::int64_t start, std::int64_t limit)
+    {
+        if (!options.crc32_at)
+            return;
+        at_ = *options.crc32_at;
+        outside_ = at_ < start || at_ + 4 > limit;
+        pending_ = !outside_;
+    }
+    // Not yet written, nor refused: every byte before it is still to be
+    // taken, and no run of records may pass it.
+    bool pending() const { return pending_; }
+    std::int64_t at() const { return at_; }
+    void take(const unsigned char *bytes, std::size_t n) { crc_.add(bytes, n); }
+    void take_fill(unsigned char fill, std::int64_t n) { crc_.add_fill(fill, static_cast<std::uint64_t>(n)); }
+    void meet_record_byte(std::uint64_t address)
+    {
+        overlap_ = address;
+        pending_ = false;
+    }
+    // The fill from position from, the check value, the fill up to to.
+    void write(kit::output &image, std::int64_t from, std::int64_t to, unsigned char fill)
+    {
+        image.fill(fill, static_cast<std::uint64_t>(at_ - from));
+        take_fill(fill, at_ - from);
+        write_check_value(image, crc_);
+        image.fill(fill, static_cast<std::uint64_t>(to - at_ - 4));
+        pending_ = false;
+    }
+    void exit_if_refused() const
+    {
+        if (outside_)
+            exit_outside_image(static_cast<std::uint64_t>(at_));
+        if (overlap_)
+            exit_overlap(*overlap_);
+    }
+
+private:
+    std::int64_t at_ = 0;
+    bool pending_ = false;
+    bool outside_ = false;
+    std::optional<std::uint64_t> overlap_;
+    kit::crc32 crc_;
+};
+
 // The background up to size, after what the image holds (--size's tail).
 void fill_to(kit::output &image, std::uint64_t written, const image_options &options)
 {
@@ -109,6 +176,7 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
     // on to see whether they rise, where this is the lowest such byte.
     const std::int64_t limit = options.size ? start + static_cast<std::int64_t>(*options.size) : INT64_MAX;
     std::optional<std::uint64_t> outside;
+    rising_check check(options, start, limit);
     image_progress progress;
     decoded_line decoded;
     const auto rises = [&] {
@@ -128,9 +196,14 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
             if (limited)
                 room = static_cast<std::size_t>(std::clamp<std::int64_t>(limit - write_position, 0,
                                                                          static_cast<std::int64_t>(room)));
+            if (check.pending())
+                room = static_cast<std::size_t>(std::min<std::int64_t>(check.at() - write_position,
+                                                                       static_cast<std::int64_t>(room)));
             const std::size_t stop = 4096 - (progress.count() & 4095);
             if (const std::size_t n =
                     records.next_run<format>(static_cast<std::uint32_t>(previous_end), run_into, room, stop)) {
+                if (check.pending())
+                    check.take(run_into, n);
                 image.commit(n);
                 write_position += static_cast<std::int64_t>(n);
                 previous_end += n;
@@ -152,6 +225,25 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
                 outside = at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit - lands_at));
             continue;
         }
+        if (check.pending() && lands_at + n > check.at()) {
+            if (lands_at < check.at() + 4) {
+                check.meet_record_byte(at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, check.at() - lands_at)));
+            } else {
+                // The check value lies in the gap before this record.
+                unsigned char held[record_buffer_size];
+                std::memcpy(held, into, n);
+                check.write(image, write_position, lands_at, options.fill);
+                image.write(held, n);
+                progress.skip(static_cast<std::uint64_t>(gap));
+                write_position = lands_at + n;
+                progress.add(n);
+                continue;
+            }
+        }
+        if (check.pending()) {
+            check.take_fill(options.fill, std::max<std::int64_t>(gap, 0));
+            check.take(into, n);
+        }
         if (gap > 0) {
             image.commit_after_fill(options.fill, static_cast<std::uint64_t>(gap), n);
             progress.skip(static_cast<std::uint64_t>(gap));
@@ -163,6 +255,11 @@ std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::o
     }
     if (outside)
         exit_outside_image(*outside);
+    check.exit_if_refused();
+    if (check.pending()) {
+        check.write(image, write_position, check.at() + 4, options.fill);
+        progress.skip(static_cast<std::uint64_t>(check.at() + 4 - write_position));
+    }
     fill_to(image, progress.count(), options);
     return std::max(progress.count(), options.size.value_or(0));
 }
@@ -183,10 +280,22 @@ std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, k
                 : write_rising_image_of<record_format::ihex, false>(records, image, start, options);
 }
 
-std::uint64_t write_background(kit::output &image, const image_options &options)
+std::uint64_t write_background_or_exit(kit::output &image, std::int32_t bias, const image_options &options)
 {
-    fill_to(image, 0, options);
-    return options.size.value_or(0);
+    std::uint64_t written = 0;
+    if (const auto address = options.crc32_at) {
+        const std::int64_t origin = options.start ? std::int64_t{*options.start} : std::int64_t{*address} - bias;
+        const std::int64_t at = std::int64_t{*address} - origin;
+        if (at < 0 || (options.size && static_cast<std::uint64_t>(at) + 4 > *options.size))
+            exit_outside_image(*address);
+        kit::crc32 crc;
+        crc.add_fill(options.fill, static_cast<std::uint64_t>(at));
+        image.fill(options.fill, static_cast<std::uint64_t>(at));
+        write_check_value(image, crc);
+        written = static_cast<std::uint64_t>(at) + 4;
+    }
+    fill_to(image, written, options);
+    return std::max(written, options.size.value_or(0));
 }
 
 namespace {
@@ -302,6 +411,23 @@ private:
     unsigned char run_[64 * 1024];
 };
 
+// The CRC of the image's bytes before offset at, read back from the file
+// (the only copy of a laid-out image), stored at at.
+void store_check_value(kit::output &image, std::uint64_t at)
+{
+    kit::crc32 crc;
+    std::array<unsigned char, 64 * 1024> chunk;
+    for (std::uint64_t done = 0; done < at;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), at - done));
+        image.read_at(done, chunk.data(), n);
+        crc.add(chunk.data(), n);
+        done += n;
+    }
+    unsigned char value[4];
+    kit::store_crc32_le(crc.value(), value);
+    image.write_at(at, value, sizeof value);
+}
+
 void fill_image(kit::output &image, std::uint64_t size, unsigned char fill)
 {
     std::array<unsigned char, 64 * 1024> background;
@@ -336,6 +462,15 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
         }
         size = *options.size;
     }
+    // The check value's offset, where the image grows to hold it.
+    std::optional<std::uint64_t> check_at;
+    if (const auto address = options.crc32_at) {
+        const std::int64_t at = std::int64_t{*address} - origin;
+        if (at < 0 || (options.size && static_cast<std::uint64_t>(at) + 4 > size))
+            exit_outside_image(*address);
+        check_at = static_cast<std::uint64_t>(at);
+        size = std::max(size, *check_at + 4);
+    }
     // Every byte first, over what pass 2 wrote before it met the record
     // that did not rise; then each record where it belongs, in file order,
     // so that the later of two overlapping records wins.
@@ -365,6 +500,8 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
                     if (given->was_given(at + i) && before[i] != bytes[dropped + i])
                         overlap = std::min(overlap.value_or(UINT64_MAX), at + i + static_cast<std::uint64_t>(origin));
             }
+            if (check_at && at < *check_at + 4 && at + (n - dropped) > *check_at)
+                overlap = std::min(overlap.value_or(UINT64_MAX), std::max(at, *check_at) + static_cast<std::uint64_t>(origin));
             if (given)
                 given->mark(at, n - dropped);
             placed.place(at, bytes + dropped, n - dropped);
@@ -373,7 +510,9 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
     }
     placed.write_out();
     if (overlap)
-        kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(*overlap), 8), msg::overlap_tail}, 1);
+        exit_overlap(*overlap);
+    if (check_at)
+        store_check_value(image, *check_at);
     return size;
 }
 
