@@ -204,7 +204,13 @@ cmp CHIP.BIN CHIP.WANT
 echo "\$ # a chip of 512 bytes: DEMO.MOT has outgrown it"
 refused recflat DEMO.MOT CHIP.BIN --start=0 --size=512
 cmp CHIP.BIN CHIP.WANT
-rm CHIP.WANT
+
+# The same chip with its check value in the last 4 bytes: gzip's trailer
+# holds the CRC-32 of what it took, least significant byte first, too.
+recipe 'recflat DEMO.MOT CHIP.BIN --start=0 --size=1K --crc32=3FC'
+dd if=CHIP.WANT of=CHIP.1020 bs=1020 count=1 2>/dev/null
+{ cat CHIP.1020; gzip -c <CHIP.1020 | tail -c 8 | dd bs=4 count=1 2>/dev/null; } | cmp - CHIP.BIN
+rm CHIP.WANT CHIP.1020
 
 # An overlap check on a boot loader and an application in one file: the
 # same byte given twice passes, a different one is refused at its address.
