@@ -4,16 +4,13 @@
 #include <cstring>
 
 #include "io/data_faults.hpp"
-#include "io/write_behind.hpp"
 
 namespace kit {
 
 buffered_writer::~buffered_writer()
 {
-    if (fd_ >= 0 && !host::is_standard(fd_)) {
-        settle_writes_behind();
+    if (fd_ >= 0 && !host::is_standard(fd_))
         host::close(fd_);
-    }
 }
 
 void buffered_writer::attach_descriptor(host::descriptor fd, stream_mode mode)
@@ -21,18 +18,20 @@ void buffered_writer::attach_descriptor(host::descriptor fd, stream_mode mode)
     fd_ = fd;
     mode_ = mode;
     len_ = 0;
-    writing_ = dropped_ = failed_ = behind_ = false;
-    full_written_ = 0;
+    writing_ = dropped_ = failed_ = false;
+    capacity_ = buffer_size;
+    written_ = 0;
 }
 
 bool buffered_writer::write_raw(const unsigned char *src, std::size_t n)
 {
     if (dropped_)
         return true;
-    // Every write in the order the run made it: those handed over first.
-    settle_writes_behind();
     switch (host::write_all(fd_, src, n, utf8_text_)) {
     case host::write_outcome::done:
+        written_ += n;
+        if (unseen_ && written_ >= unseen_buffer_size)
+            capacity_ = unseen_buffer_size;
         return true;
     case host::write_outcome::reader_gone:
         // A console whose reader has gone only carried texts: they are
@@ -61,37 +60,13 @@ bool buffered_writer::write_buffer_out()
     return write_raw(buf_.get(), n);
 }
 
-// Full buffers past the first 4 MiB go to the writer thread, and the run
-// goes on in another; those before (a thread's start and hand-overs cost
-// more than they save on a small output) and those of a stream that is
-// watched as it is written are written out here.
-bool buffered_writer::write_full_buffer_out()
-{
-    if (behind_ && full_written_ * buffer_size >= behind_past && fd_ >= 0) {
-        const std::size_t n = len_;
-        len_ = 0;
-        switch (kit::write_behind(fd_, buf_, n, buffer_size)) {
-        case hand_over::taken:
-            return true;
-        case hand_over::refused:
-            failed_ = true;
-            return false;
-        case hand_over::no_thread:
-            len_ = n;
-            break;
-        }
-    }
-    ++full_written_;
-    return write_buffer_out();
-}
-
 // The buffer is written out before a piece that does not fit; a piece as
 // large as the buffer goes out in one write.
 bool buffered_writer::append_piece(const unsigned char *src, std::size_t n)
 {
-    if (room() < n && len_ > 0 && !write_full_buffer_out())
+    if (room() < n && len_ > 0 && !write_buffer_out())
         return false;
-    if (n >= buffer_size)
+    if (n >= capacity_)
         return write_raw(src, n);
     std::memcpy(buf_.get() + len_, src, n);
     len_ += n;
@@ -103,7 +78,7 @@ bool buffered_writer::append_piece(const unsigned char *src, std::size_t n)
 bool buffered_writer::append_binary(const unsigned char *src, std::size_t n)
 {
     while (n > 0) {
-        if (room() == 0 && !write_full_buffer_out())
+        if (room() == 0 && !write_buffer_out())
             return false;
         const std::size_t k = std::min(n, room());
         std::memcpy(buf_.get() + len_, src, k);
@@ -162,8 +137,6 @@ void buffered_writer::flush()
 {
     if (len_ > 0 && writing_)
         write_buffer_out();
-    else
-        settle_writes_behind();
 }
 
 void buffered_writer::close()

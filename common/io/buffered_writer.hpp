@@ -19,17 +19,18 @@ namespace kit {
 class buffered_writer {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
-    // Where write_behind() is set, full buffers past this many bytes are
-    // written out on the writer thread.
-    static constexpr std::uint64_t behind_past = 64 * buffer_size;
+    // A temporary file, which no one reads before its rename, is written
+    // out 64 KiB at a time for its first 1 MiB, as every stream is, and
+    // 1 MiB at a time from there on: a large image in few system calls,
+    // a small one written exactly as before.
+    static constexpr std::size_t unseen_buffer_size = 1024 * 1024;
 
     buffered_writer(const buffered_writer &) = delete;
     buffered_writer &operator=(const buffered_writer &) = delete;
 
     host::descriptor fd() const { return fd_; }
     bool is_text() const { return mode_ == stream_mode::text; }
-    // Writes out what the buffer holds, after every write handed to the
-    // writer thread.
+    // Writes out what the buffer holds.
     void flush();
     // Flushes and closes (standard descriptors too).
     void close();
@@ -41,12 +42,19 @@ protected:
     ~buffered_writer();
 
     void attach_descriptor(host::descriptor fd, stream_mode mode);
+    // From the next attach on: a temporary file's buffer, which grows.
+    void set_unseen(bool on) { unseen_ = on; }
     void ensure_buffer()
     {
-        if (!buf_)
-            buf_ = std::make_unique_for_overwrite<unsigned char[]>(buffer_size);
+        // Only the pages written are resident: a small output takes no
+        // more memory for the buffer's room to grow.
+        const std::size_t size = unseen_ ? unseen_buffer_size : buffer_size;
+        if (!buf_ || allocated_ != size) {
+            buf_ = std::make_unique_for_overwrite<unsigned char[]>(size);
+            allocated_ = size;
+        }
     }
-    std::size_t room() const { return buffer_size - len_; }
+    std::size_t room() const { return capacity_ - len_; }
     unsigned char *end_of_buffered() { return buf_.get() + len_; }
     void add_buffered(std::size_t n)
     {
@@ -63,10 +71,6 @@ protected:
     // stream's), written out at the points append() would choose.
     bool append_stored(const unsigned char *src, std::size_t n);
     bool write_buffer_out();
-    // write_buffer_out() of a full buffer, which goes to the writer thread
-    // (write_behind.hpp) past the first 4 MiB once write_behind() is set.
-    bool write_full_buffer_out();
-    void write_behind() { behind_ = true; }
     bool write_raw(const unsigned char *src, std::size_t n);
     // Text in UTF-8 that a host's console takes through a call of its own.
     void set_utf8_text(bool on) { utf8_text_ = on; }
@@ -80,10 +84,12 @@ private:
     stream_mode mode_ = stream_mode::binary;
     on_failure failure_;
     std::unique_ptr<unsigned char[]> buf_;
+    std::size_t allocated_ = 0;
+    std::size_t capacity_ = buffer_size;  // where the buffer is written out now
+    bool unseen_ = false;
+    std::uint64_t written_ = 0;
     std::size_t len_ = 0;
     bool writing_ = false;  // something was written: a failed close then counts
-    bool behind_ = false;      // full buffers may go to the writer thread
-    std::uint64_t full_written_ = 0;  // by the run itself, up to behind_past
     bool utf8_text_ = false;
     bool dropped_ = false;  // a console whose reader has gone
     bool failed_ = false;   // a write failed otherwise than by its reader going

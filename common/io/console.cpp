@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "text/sjis_utf8.hpp"
-#include "io/write_behind.hpp"
 
 namespace kit {
 
@@ -18,9 +17,6 @@ void console::attach(host::descriptor fd)
 
 void console::print(std::span<const print_part> parts)
 {
-    // A text comes after every write before it: one that failed behind
-    // the run ends the run before the text.
-    settle_writes_behind();
     if (written_out_first_)
         written_out_first_->flush();
     draw_held_back();
@@ -38,7 +34,6 @@ void console::print(std::span<const print_part> parts)
 
 void console::print_ascii(std::string_view text)
 {
-    settle_writes_behind();
     ensure_buffer();
     if (room() >= text.size()) {
         std::memcpy(end_of_buffered(), text.data(), text.size());

@@ -7,8 +7,9 @@
 
 namespace kit {
 
-void output::attach(host::descriptor fd, stream_mode mode)
+void output::attach(host::descriptor fd, stream_mode mode, bool unseen)
 {
+    set_unseen(unseen);
     attach_descriptor(fd, mode);
     ensure_buffer();
     in_spare_ = false;
@@ -25,7 +26,7 @@ void output::fill(unsigned char byte, std::uint64_t count)
     }
     ensure_buffer();
     while (count > 0) {
-        if (room() == 0 && !write_full_buffer_out())
+        if (room() == 0 && !write_buffer_out())
             return;
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(count, room()));
         std::memset(end_of_buffered(), byte, k);

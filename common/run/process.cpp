@@ -9,7 +9,6 @@
 #include "host/host_files.hpp"
 #include "host/host_io.hpp"
 #include "text/sjis_text.hpp"
-#include "io/write_behind.hpp"
 
 namespace kit {
 namespace {
@@ -46,9 +45,6 @@ void end_on_data_fault(data_fault fault)
 // output, and what standard output holds goes out before it.
 void write_out_all_but_standard_error()
 {
-    // A write on the writer thread that failed came before whatever ends
-    // the run now: its "write error" is the run's end.
-    settle_writes_behind();
     exiting = true;
     for (buffered_writer *out : outputs)
         out->flush();
