@@ -1,9 +1,10 @@
 // The buffer that outputs and consoles share: bytes gathered in 64 KiB and
 // written out in large writes, LF as CR LF in text mode.
 //
-// What a failed write does is the owner's: a data output reports a data
-// fault (data_faults.hpp), which ends the run; a console lets it go,
-// dropping every later text once its reader has gone.
+// What a failed write does is the owner's: a data output ends the run at
+// the call that made it (data_faults.hpp); a console lets it go, dropping
+// every later text once its reader has gone, and keeps only write_failed()
+// for texts that were asked for.
 #ifndef KIT_BUFFERED_WRITER_HPP
 #define KIT_BUFFERED_WRITER_HPP
 
@@ -34,6 +35,9 @@ public:
     void flush();
     // Flushes and closes (standard descriptors too).
     void close();
+    // flush() at the process's end, which has a status of its own: a
+    // failure there is let go.
+    void flush_at_exit();
 
 protected:
     enum class on_failure { data_fault, let_go };
@@ -61,24 +65,24 @@ protected:
         len_ += n;
         writing_ = true;
     }
-    // Appends n bytes in the stream's mode; false once a write-out failed,
-    // so that a loop stops offering more.  Binary bytes fill the buffer to
-    // its end, and it is written out whole when the first byte past it
+    // Appends n bytes in the stream's mode.  Binary bytes fill the buffer
+    // to its end, and it is written out whole when the first byte past it
     // comes; text goes in pieces (a line up to its LF, then CR LF), and a
     // piece that does not fit writes the buffer out first.
-    bool append(const void *src, std::size_t n);
+    void append(const void *src, std::size_t n);
     // Appends bytes stored as they are to go out (CR LF already in a text
     // stream's), written out at the points append() would choose.
-    bool append_stored(const unsigned char *src, std::size_t n);
-    bool write_buffer_out();
-    bool write_raw(const unsigned char *src, std::size_t n);
+    void append_stored(const unsigned char *src, std::size_t n);
+    void write_buffer_out();
+    void write_raw(const unsigned char *src, std::size_t n);
     // Text in UTF-8 that a host's console takes through a call of its own.
     void set_utf8_text(bool on) { utf8_text_ = on; }
     bool failed() const { return failed_; }
 
 private:
-    bool append_piece(const unsigned char *src, std::size_t n);
-    bool append_binary(const unsigned char *src, std::size_t n);
+    void append_piece(const unsigned char *src, std::size_t n);
+    void append_binary(const unsigned char *src, std::size_t n);
+    void write_failed_here();
 
     host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;

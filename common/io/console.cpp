@@ -50,8 +50,7 @@ void console::write_utf8(std::string_view sjis)
 {
     char piece[256];
     while (!sjis.empty())
-        if (!append(piece, sjis_to_utf8(sjis, piece, sizeof piece)))
-            return;
+        append(piece, sjis_to_utf8(sjis, piece, sizeof piece));
 }
 
 // The user's bytes as the host reads its names: as they are on POSIX, from
@@ -60,8 +59,7 @@ void console::write_user_text_utf8(std::string_view bytes)
 {
     char piece[256];
     while (!bytes.empty())
-        if (!append(piece, host::user_text_to_utf8(bytes, piece, sizeof piece)))
-            return;
+        append(piece, host::user_text_to_utf8(bytes, piece, sizeof piece));
 }
 
 }  // namespace kit

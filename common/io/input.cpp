@@ -36,14 +36,6 @@ std::size_t input::next_fill_size() const
     return regular_ && fills_since_start_ >= small_fills ? large_fill : buffer_size;
 }
 
-void input::read_fault()
-{
-    at_end_ = true;
-    pos_ = len_ = lines_end_ = 0;
-    fills_since_start_ = 0;
-    report_data_fault(data_fault::read);
-}
-
 // Text mode, over the raw bytes of one fill: cut at the first 0x1A, and
 // hold back a CR that ends the fill until the next fill shows what follows
 // it.  The CR of each CR LF stays in the buffer and is dropped as the bytes
@@ -87,10 +79,8 @@ bool input::refill()
             buf_[first] = '\r';
             cr_held_ = false;
         }
-        if (r < 0) {
-            read_fault();
-            return false;
-        }
+        if (r < 0)
+            end_run_on_data_fault(data_fault::read);
         if (r == 0) {
             at_end_ = true;
             if (first == fill_at)
@@ -257,11 +247,9 @@ void input::rewind()
 {
     if (fd_ < 0)
         return;
-    if (!host::seek_to_start(fd_)) {
-        // A pipe cannot be read a second time.
-        read_fault();
-        return;
-    }
+    // A pipe cannot be read a second time.
+    if (!host::seek_to_start(fd_))
+        end_run_on_data_fault(data_fault::read);
     if (fills_since_start_ == 1 && at_end_) {
         // The whole input is in the buffer as the file holds it: a pass's
         // first fill, which no held CR comes before.

@@ -101,7 +101,6 @@ private:
     std::size_t cut_text(std::size_t first, std::size_t end);
     bool first_fill_is_whole_input();
     void find_last_line_end();
-    void read_fault();
 
     host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;

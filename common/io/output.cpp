@@ -20,14 +20,13 @@ void output::fill(unsigned char byte, std::uint64_t count)
 {
     if (is_text() && byte == '\n') {
         for (; count > 0; --count)
-            if (!append(&byte, 1))
-                return;
+            append(&byte, 1);
         return;
     }
     ensure_buffer();
     while (count > 0) {
-        if (room() == 0 && !write_buffer_out())
-            return;
+        if (room() == 0)
+            write_buffer_out();
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(count, room()));
         std::memset(end_of_buffered(), byte, k);
         add_buffered(k);
@@ -50,21 +49,21 @@ void output::write_at(std::uint64_t offset, const void *src, std::size_t n)
 {
     flush();
     if (!host::write_all_at(fd(), offset, static_cast<const unsigned char *>(src), n))
-        report_data_fault(data_fault::write);
+        end_run_on_data_fault(data_fault::write);
 }
 
 void output::read_at(std::uint64_t offset, void *dst, std::size_t n)
 {
     flush();
     if (!host::read_all_at(fd(), offset, static_cast<unsigned char *>(dst), n))
-        report_data_fault(data_fault::write);
+        end_run_on_data_fault(data_fault::write);
 }
 
 void output::set_size(std::uint64_t size)
 {
     flush();
     if (!host::set_size(fd(), size))
-        report_data_fault(data_fault::write);
+        end_run_on_data_fault(data_fault::write);
 }
 
 }  // namespace kit
