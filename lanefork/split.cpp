@@ -83,6 +83,7 @@ void split(const config &c)
     for (std::size_t lane = 0; lane < names.size(); ++lane) {
         kit::file_id id;
         kit::open_output_or_exit(lane_files[lane], names[lane], kit::stream_mode::binary, opened, &id);
+        lane_files[lane].share_large_buffer(names.size());
         opened.push_back(id);
         lanes.push_back(&lane_files[lane]);
     }

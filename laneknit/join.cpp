@@ -39,6 +39,7 @@ void join(const config &c)
     std::vector<kit::input *> lanes;
     for (std::size_t lane = 0; lane < c.lane_names.size(); ++lane) {
         kit::open_input_or_exit(lane_files[lane], c.lane_names[lane], kit::stream_mode::binary, &ids[lane]);
+        lane_files[lane].share_large_fill(c.lane_names.size());
         lanes.push_back(&lane_files[lane]);
     }
     // Refused when it would empty an input: the even file ROM.BIN derives

@@ -37,8 +37,8 @@ void buffered_writer::write_raw(const unsigned char *src, std::size_t n)
     switch (host::write_all(fd_, src, n, utf8_text_)) {
     case host::write_outcome::done:
         written_ += n;
-        if (unseen_ && written_ >= unseen_buffer_size)
-            capacity_ = unseen_buffer_size;
+        if (unseen_size_ && written_ >= unseen_buffer_size)
+            capacity_ = unseen_size_;
         return;
     case host::write_outcome::reader_gone:
         // A console whose reader has gone only carried texts: they are

@@ -46,13 +46,15 @@ protected:
     ~buffered_writer();
 
     void attach_descriptor(host::descriptor fd, stream_mode mode);
-    // From the next attach on: a temporary file's buffer, which grows.
-    void set_unseen(bool on) { unseen_ = on; }
+    // A temporary file's buffer, which grows to size past the first 1 MiB;
+    // 0 for any other stream.
+    void set_unseen_size(std::size_t size) { unseen_size_ = size; }
+    std::size_t unseen_size() const { return unseen_size_; }
     void ensure_buffer()
     {
         // Only the pages written are resident: a small output takes no
         // more memory for the buffer's room to grow.
-        const std::size_t size = unseen_ ? unseen_buffer_size : buffer_size;
+        const std::size_t size = unseen_size_ ? unseen_size_ : buffer_size;
         if (!buf_ || allocated_ != size) {
             buf_ = std::make_unique_for_overwrite<unsigned char[]>(size);
             allocated_ = size;
@@ -90,7 +92,7 @@ private:
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t allocated_ = 0;
     std::size_t capacity_ = buffer_size;  // where the buffer is written out now
-    bool unseen_ = false;
+    std::size_t unseen_size_ = 0;
     std::uint64_t written_ = 0;
     std::size_t len_ = 0;
     bool writing_ = false;  // something was written: a failed close then counts

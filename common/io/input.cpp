@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/buffer_share.hpp"
 #include "io/data_faults.hpp"
 
 namespace kit {
@@ -25,15 +26,22 @@ void input::attach(host::descriptor fd, stream_mode mode)
 
 void input::ensure_buffer()
 {
-    if (!buf_)
-        buf_ = std::make_unique_for_overwrite<unsigned char[]>(fill_at + large_fill);
+    if (!buf_ || allocated_ != large_fill_) {
+        buf_ = std::make_unique_for_overwrite<unsigned char[]>(fill_at + large_fill_);
+        allocated_ = large_fill_;
+    }
+}
+
+void input::share_large_fill(std::size_t streams)
+{
+    large_fill_ = large_share(large_fill, streams);
 }
 
 // Only the pages a fill touches are resident: a pipe's or a small file's
 // input takes no more memory for the large fills it never makes.
 std::size_t input::next_fill_size() const
 {
-    return regular_ && fills_since_start_ >= small_fills ? large_fill : buffer_size;
+    return regular_ && fills_since_start_ >= small_fills ? large_fill_ : buffer_size;
 }
 
 // Text mode, over the raw bytes of one fill: cut at the first 0x1A, and

@@ -88,6 +88,11 @@ public:
 
     // Drops n bytes that available() or buffered_lines() showed.
     void skip(std::size_t n) { pos_ += n; }
+    // One of streams read side by side (the lanes), before the first read:
+    // its large fills are a share of 1 MiB, so that together they hold
+    // what one input holds and a run's memory stays small.
+    void share_large_fill(std::size_t streams);
+
     // Back to the first byte, as for a second pass.  A text file that fits
     // in one fill is not read again.  An input that cannot seek (a pipe)
     // cannot be read twice: a read fault.
@@ -109,6 +114,8 @@ private:
     // the fill then starts.
     static constexpr std::size_t fill_at = 64;
     std::unique_ptr<unsigned char[]> buf_;
+    std::size_t large_fill_ = large_fill;
+    std::size_t allocated_ = 0;
     bool regular_ = false;  // a regular file, as attach() found it
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer

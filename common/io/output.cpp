@@ -3,17 +3,26 @@
 #include <algorithm>
 #include <cstring>
 
+#include "io/buffer_share.hpp"
 #include "io/data_faults.hpp"
 
 namespace kit {
 
 void output::attach(host::descriptor fd, stream_mode mode, bool unseen)
 {
-    set_unseen(unseen);
+    set_unseen_size(unseen ? unseen_buffer_size : 0);
     attach_descriptor(fd, mode);
     ensure_buffer();
     in_spare_ = false;
     line_by_line_ = false;
+}
+
+void output::share_large_buffer(std::size_t streams)
+{
+    if (unseen_size() == 0)
+        return;
+    set_unseen_size(large_share(unseen_buffer_size, streams));
+    ensure_buffer();
 }
 
 void output::fill(unsigned char byte, std::uint64_t count)

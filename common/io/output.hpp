@@ -25,6 +25,10 @@ public:
     // its rename and removed if the run fails, whose buffer grows to 1 MiB
     // (buffered_writer.hpp).
     void attach(host::descriptor fd, stream_mode mode, bool unseen = false);
+    // One of streams written side by side (the lanes), before the first
+    // write: its buffer grows to a share of 1 MiB, so that together they
+    // hold what one output holds and a run's memory stays small.
+    void share_large_buffer(std::size_t streams);
 
     void write(const void *src, std::size_t n) { append(src, n); }
     void write(std::string_view s) { append(s.data(), s.size()); }
