@@ -24,6 +24,8 @@ void input::attach(host::descriptor fd, stream_mode mode)
     fills_since_start_ = 0;
 }
 
+// Only the pages a fill touches are resident: a pipe's or a small file's
+// input takes no more memory for the large fills it never makes.
 void input::ensure_buffer()
 {
     if (!buf_ || allocated_ != large_fill_) {
@@ -37,8 +39,6 @@ void input::share_large_fill(std::size_t streams)
     large_fill_ = large_share(large_fill, streams);
 }
 
-// Only the pages a fill touches are resident: a pipe's or a small file's
-// input takes no more memory for the large fills it never makes.
 std::size_t input::next_fill_size() const
 {
     return regular_ && fills_since_start_ >= small_fills ? large_fill_ : buffer_size;
