@@ -220,8 +220,9 @@ std::size_t hex_record_writer::most_block_text() const
 // nearly every chunk is: the special path of the usual record, kept for
 // its measured gain (at 64 MiB imgcast takes some 13 % less CPU time, the
 // median of 24 runs, and 31 % fewer instructions than with the general
-// path alone).  The general path serves every other chunk: a whole chunk
-// formatted per format and record length gained only 4-6 %.
+// path alone).  The general path serves every other chunk: the loops it
+// replaced, compiled for each S-record address length and the usual record
+// length, gained only some 6 % for S-records.
 bool hex_record_writer::is_usual_chunk(std::size_t n) const
 {
     return n == chunk_bytes && options_.record_size == record_bytes && options_.srec_address_bytes == 0 &&
