@@ -11,12 +11,12 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "recflat/ihex_decoder.hpp"
+#include "records/ihex_decoder.hpp"
 
 namespace {
 
-using recflat::decoded_line;
-using recflat::record_fault;
+using kit::decoded_line;
+using kit::record_fault;
 using kit::fuzzing::hex_pair;
 using kit::fuzzing::pair_at;
 
@@ -86,11 +86,11 @@ model_result model(const std::string &line, std::uint32_t &base)
 
 // The first line of text, decoded where it lies; it must take exactly
 // that line.
-decoded_line decode(const std::string &text, unsigned char *record, recflat::ihex_state *state)
+decoded_line decode(const std::string &text, unsigned char *record, kit::ihex_state *state)
 {
     decoded_line d;
     const std::size_t taken = kit::fuzzing::decode_in_place(
-        text, [&](const char *at, std::size_t size) { return recflat::decode_ihex(at, size, record, *state, d); });
+        text, [&](const char *at, std::size_t size) { return kit::decode_ihex(at, size, record, *state, d); });
     FUZZ_CHECK(taken == kit::fuzzing::first_line_length(text));
     return d;
 }
@@ -112,8 +112,8 @@ std::string record_line(unsigned type, unsigned address, const std::string &byte
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    std::unique_ptr<unsigned char[]> record(new unsigned char[recflat::record_buffer_size]);
-    recflat::ihex_state state;
+    std::unique_ptr<unsigned char[]> record(new unsigned char[kit::record_buffer_size]);
+    kit::ihex_state state;
 
     if (in.ConsumeBool()) {
         // Any lines, each decoded where it lies in the text, the lines after

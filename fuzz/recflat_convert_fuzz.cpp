@@ -43,6 +43,11 @@
 
 namespace {
 
+// The decoder's messages, written out here as the model's own.
+constexpr std::string_view header_error_head = "header error = \"";
+constexpr std::string_view checksum_error_head = "checksum error = \"";
+constexpr std::string_view data_error_head = "data error = \"";
+
 using kit::fuzzing::file_contents;
 using kit::fuzzing::hex_digit;
 using kit::fuzzing::hex_pair;
@@ -139,18 +144,18 @@ line_verdict srec_line(const std::string &line)
         address_bytes = 4;
         break;
     case '4':
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     default:
         return {};
     }
     std::string header;
     unsigned sum = 0;
     if (!pairs_at(line, 2, 1 + address_bytes, header, sum) || static_cast<unsigned char>(header[0]) < address_bytes)
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     const std::size_t stored = static_cast<unsigned char>(header[0]) - address_bytes;
     std::string bytes;
     if (!pairs_at(line, 4 + 2 * address_bytes, stored, bytes, sum) || (sum & 0xFF) != 0xFF)
-        return bad(msg::checksum_error_head);
+        return bad(checksum_error_head);
     if (stored < 2)
         return {};
     std::uint32_t address = 0;
@@ -181,18 +186,18 @@ line_verdict ihex_line(const std::string &line, ihex_model_state &state)
     std::string header;
     unsigned sum = 0;
     if (!pairs_at(line, 1, 4, header, sum))
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     const unsigned count = static_cast<unsigned char>(header[0]);
     const unsigned type = static_cast<unsigned char>(header[3]);
     if (type > 5 || ((type == 2 || type == 4) && count != 2))
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     if (type == 1 || type == 3 || type == 5)
         return {};
     std::string bytes;
     if (!pairs_at(line, 9, count + 1, bytes, sum))
-        return bad(msg::data_error_head);
+        return bad(data_error_head);
     if ((sum & 0xFF) != 0)
-        return bad(msg::checksum_error_head);
+        return bad(checksum_error_head);
     bytes.pop_back();  // the checksum
     if (type != 0) {
         const unsigned value = static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
@@ -220,7 +225,7 @@ std::string message_for(std::string_view head, const std::string &line)
         quoted.resize(nul);
     else if (lf)
         quoted += '\n';
-    return std::string(head) + quoted + std::string(recflat::msg::record_error_tail);
+    return std::string(head) + quoted + std::string("\"\n");
 }
 
 struct decoded_file {

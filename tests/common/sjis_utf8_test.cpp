@@ -26,6 +26,7 @@
 #include "lanefork/messages.hpp"
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
+#include "records/hex_record.hpp"
 #include "run_tool.hpp"
 #include "host/sjis_lead.hpp"
 #include "text/sjis_text.hpp"
@@ -147,10 +148,10 @@ const text_case texts[] = {
     KIT_TEXT(recflat::msg, format_ihex),
     KIT_TEXT(recflat::msg, format_unknown),
     KIT_TEXT(recflat::msg, size_head),
-    KIT_TEXT(recflat::msg, header_error_head),
-    KIT_TEXT(recflat::msg, checksum_error_head),
-    KIT_TEXT(recflat::msg, data_error_head),
-    KIT_TEXT(recflat::msg, record_error_tail),
+    KIT_TEXT(kit::record_text, header_error_head),
+    KIT_TEXT(kit::record_text, checksum_error_head),
+    KIT_TEXT(kit::record_text, data_error_head),
+    KIT_TEXT(kit::record_text, record_error_tail),
     KIT_TEXT(recflat::msg, address_head),
     KIT_TEXT(recflat::msg, outside_image_tail),
     KIT_TEXT(recflat::msg, overlap_tail),

@@ -1,4 +1,4 @@
-#include "imgcast/hex_record_writer.hpp"
+#include "records/hex_record_writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "io/progress.hpp"
 
-namespace imgcast {
+namespace kit {
 
 namespace {
 
@@ -189,7 +189,6 @@ char *hex_record_writer::srec_lines(const unsigned char *data, std::size_t n, ch
 
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
-    kit::show_progress(static_cast<std::int32_t>(taken_));
     taken_ += static_cast<std::uint32_t>(n);
     // A whole chunk of whole 16-byte records inside one 64 KiB segment, as
     // nearly every chunk of Intel HEX is, is formatted in one piece of the
@@ -264,7 +263,7 @@ void hex_record_writer::write_record(const unsigned char *bytes, int count)
 void hex_record_writer::begin_line()
 {
     if (line_by_line_)
-        kit::settle_progress();
+        settle_progress();
 }
 
 void hex_record_writer::end_line()
@@ -310,13 +309,4 @@ void hex_record_writer::write_end()
     end_line();
 }
 
-void write_records(kit::input &in, hex_record_writer &records)
-{
-    unsigned char spare[16 * 255];
-    std::size_t n = 0;
-    while (const unsigned char *chunk = in.next_bytes(records.chunk_size(), spare, n))
-        records.write_chunk(chunk, n);
-    records.write_end();
-}
-
-}  // namespace imgcast
+}  // namespace kit
