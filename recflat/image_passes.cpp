@@ -22,22 +22,6 @@ void end_on_bad_record(const data_records &records, record_fault fault)
     kit::exit_with({text.head, text.line, text.tail}, 1);
 }
 
-std::optional<record_format> detect_format(kit::input &in)
-{
-    char line[kit::line_limit + 1];
-    // However many lines (comments, a banner) stand before the first record.
-    while (in.read_line(line, sizeof line) > 0) {
-        if (!kit::is_hex_digit(line[1]) || !kit::is_hex_digit(line[2]))
-            continue;
-        if (line[0] == 'S')
-            return record_format::srec;
-        if (line[0] == ':')
-            return record_format::ihex;
-        return std::nullopt;
-    }
-    return std::nullopt;
-}
-
 namespace {
 
 // Addresses are unsigned 32-bit values; an end may lie past 0xFFFFFFFF.

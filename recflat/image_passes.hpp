@@ -43,10 +43,6 @@ inline bool next_record_or_exit(data_records &records, decoded_line &decoded, un
                                                    : next_record_of_or_exit<record_format::ihex>(records, decoded, into);
 }
 
-// The format of the first line whose second and third characters are hex
-// digits: S-records for an "S", Intel HEX for a ":", none for any other mark
-// or no such line.  Leaves the input where it stopped.
-std::optional<record_format> detect_format(kit::input &in);
 
 // What the long options ask of the image.
 struct image_options {

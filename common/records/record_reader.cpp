@@ -1,6 +1,23 @@
 #include "records/record_reader.hpp"
 
+#include "text/hex_digits.hpp"
+
 namespace kit {
+
+std::optional<record_format> detect_format(input &in)
+{
+    char line[line_limit + 1];
+    while (in.read_line(line, sizeof line) > 0) {
+        if (!is_hex_digit(line[1]) || !is_hex_digit(line[2]))
+            continue;
+        if (line[0] == 'S')
+            return record_format::srec;
+        if (line[0] == ':')
+            return record_format::ihex;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
 
 // The line as a message quotes it: its CR LF as LF.
 void data_records::note_bad_line(const char *text, std::size_t taken)

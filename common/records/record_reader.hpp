@@ -18,6 +18,12 @@ namespace kit {
 // The two formats a file may be in.
 enum class record_format { srec, ihex };
 
+// The format of the first line whose second and third characters are hex
+// digits, however many lines stand before it: S-records for an "S", Intel
+// HEX for a ":", none for any other mark or no such line.  Leaves the
+// input where it stopped.
+std::optional<record_format> detect_format(input &in);
+
 // The data records of one pass over the input, decoded by its format.  A
 // bad record is the caller's to report: it comes back with its fault, and
 // its line stays at bad_line().

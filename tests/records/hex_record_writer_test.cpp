@@ -143,7 +143,7 @@ TEST_P(hex_record_writer_test, writes_the_records_after_their_displays)
         kit::init_console();
         kit::testing::draw_every_display();
         kit::output out;
-        kit::open_standard_output_or_exit(out, kit::stream_mode::text, {});
+        kit::open_standard_output_or_exit(out, kit::stream_mode::text, kit::file_id{});
         kit::hex_record_writer records(out, c.start);
         std::vector<unsigned char> image(0x400);
         for (std::size_t i = 0; i < image.size(); ++i)

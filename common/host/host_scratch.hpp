@@ -1,0 +1,26 @@
+// A file of a run's own: bytes it puts aside while it reads, and reads
+// back in another order, so that no image is held in memory.  It never has
+// a name that anything could find, and the host removes it when the
+// process ends, however it ends.
+//
+// One header, one implementation file per host: host_scratch_posix.cpp and
+// host_scratch_windows.cpp.
+#ifndef KIT_HOST_SCRATCH_HPP
+#define KIT_HOST_SCRATCH_HPP
+
+#include "host/host_io.hpp"
+
+namespace kit::host {
+
+// A new empty file open for reading and writing in the host's directory
+// for temporary files (TMPDIR, else /tmp; the Windows temporary folder),
+// or no_descriptor when none can be made.
+descriptor open_scratch_file();
+
+// The host's own line end, which a list for other programs ends its lines
+// with: LF on POSIX, CR LF on Windows.
+bool lines_end_in_cr_lf();
+
+}  // namespace kit::host
+
+#endif
