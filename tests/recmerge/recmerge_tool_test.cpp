@@ -2,10 +2,13 @@
 // console streams, and the exit status; the check value against zlib's;
 // the records read back by objcopy and srec_cat, and compared with
 // srec_cat's own merge, where they are installed.
+#ifdef KIT_TEST_ZLIB
 #include <zlib.h>
+#endif
 
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <ostream>
@@ -322,11 +325,25 @@ INSTANTIATE_TEST_SUITE_P(cases, recmerge_merges, ::testing::ValuesIn(merge_cases
 
 // ---- the check value ----
 
+#ifdef KIT_TEST_ZLIB
 std::uint32_t zlib_crc(const std::string &bytes)
 {
     return static_cast<std::uint32_t>(
         crc32(0, reinterpret_cast<const Bytef *>(bytes.data()), static_cast<uInt>(bytes.size())));
 }
+#else
+// zlib's CRC-32 a bit at a time, for a build without zlib.
+std::uint32_t zlib_crc(const std::string &bytes)
+{
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (unsigned char c : bytes) {
+        crc ^= c;
+        for (int k = 0; k < 8; ++k)
+            crc = crc & 1 ? crc >> 1 ^ 0xEDB88320 : crc >> 1;
+    }
+    return ~crc;
+}
+#endif
 
 std::string little_endian(std::uint32_t v)
 {
@@ -492,6 +509,22 @@ TEST(recmerge_output, standard_output_that_fails_is_a_write_error)
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, banner + kit::testing::write_error);
     }
+}
+
+// The records may not feed into an input they are made of.
+TEST(recmerge_output, standard_output_on_an_input_is_a_write_error)
+{
+    temp_dir dir;
+    const std::string input = ihex_of(0x0, boot);
+    dir.write("a.hex", input);
+    dir.write("b.s19", srec_of(1, 0x100, app));
+    kit::testing::run_options opts = kit::testing::stdout_to(dir / "b.s19");
+    opts.stdout_file_flags = O_WRONLY | O_APPEND;
+    const tool_result r = dir.run(exe, {"a.hex", "b.s19"}, opts);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, banner + kit::testing::write_error);
+    EXPECT_EQ(dir.read("b.s19"), srec_of(1, 0x100, app));
+    EXPECT_EQ(dir.read("a.hex"), input);
 }
 
 // ---- other readers ----
