@@ -93,7 +93,7 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     if (size == 0 || line[0] != 'S')
         return {};
     decoded_line decoded = decode_record_of_type(line, size, record, record_end);
-    if (line[1] >= '7' && line[1] <= '9' && decoded.fault == record_fault::none && decoded.address != 0)
+    if (size >= 2 && line[1] >= '7' && line[1] <= '9' && decoded.fault == record_fault::none && decoded.address != 0)
         decoded.entry = true;
     return decoded;
 }
