@@ -3,7 +3,7 @@
 // runs meet, overlap and wrap; now and then a damaged checksum), and
 // fuzzed options (--overlap, --crop, --exclude, --offset, --crc32, --fill,
 // --srec, --record-size, --entry).  The model is a map from address to
-// byte with the section's rules applied in their order; it says whether
+// byte with the merge's rules applied in their order; it says whether
 // the run is refused.  A refused run must end with status 1 and leave no
 // output; any other with status 0 and records that read back to the
 // model's bytes and entry, none longer than --record-size and no Intel HEX

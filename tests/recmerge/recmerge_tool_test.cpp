@@ -404,7 +404,7 @@ TEST(recmerge_map, lists_each_run_and_the_entry_with_the_hosts_line_end)
                   banner + summary(355 + 32 + 4));
 }
 
-// ---- --output and rule 14 ----
+// ---- --output: a temporary file, renamed at the end ----
 
 TEST(recmerge_output, replaces_the_file_only_when_the_run_finishes)
 {
