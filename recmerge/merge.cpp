@@ -216,10 +216,9 @@ void open_output_or_exit(const config &c, const std::vector<source> &sources)
         kit::open_output_or_exit(records_out, c.output_name, kit::stream_mode::text, ids);
         return;
     }
-    // The map is a list for other programs: the host's own line end.
-    const kit::stream_mode mode =
-        !c.map || kit::host::lines_end_in_cr_lf() ? kit::stream_mode::text : kit::stream_mode::binary;
-    kit::open_standard_output_or_exit(records_out, mode, ids);
+    // The map is a list for other programs: its lines end in the host's
+    // own line end, as they are written.
+    kit::open_standard_output_or_exit(records_out, c.map ? kit::stream_mode::binary : kit::stream_mode::text, ids);
 }
 
 void open_aside_or_exit()
@@ -447,7 +446,7 @@ void write_map_line(std::initializer_list<std::string_view> parts)
 {
     for (std::string_view p : parts)
         records_out.write(p);
-    records_out.write("\n");
+    records_out.write(kit::host::own_line_end);
 }
 
 void write_map(const std::vector<span> &spans, std::optional<std::uint32_t> entry)

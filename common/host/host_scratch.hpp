@@ -17,10 +17,6 @@ namespace kit::host {
 // or no_descriptor when none can be made.
 descriptor open_scratch_file();
 
-// The host's own line end, which a list for other programs ends its lines
-// with: LF on POSIX, CR LF on Windows.
-bool lines_end_in_cr_lf();
-
 }  // namespace kit::host
 
 #endif

@@ -40,9 +40,4 @@ descriptor open_scratch_file()
     return made;
 }
 
-bool lines_end_in_cr_lf()
-{
-    return false;
-}
-
 }  // namespace kit::host

@@ -24,9 +24,4 @@ descriptor open_scratch_file()
     return reinterpret_cast<descriptor>(h);
 }
 
-bool lines_end_in_cr_lf()
-{
-    return true;
-}
-
 }  // namespace kit::host
