@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "recflat/convert.hpp"
+#include "child_coverage.hpp"
 #include "fuzz_support.hpp"
 #include "recflat/messages.hpp"
 #include "run/process.hpp"
@@ -334,37 +335,6 @@ std::optional<std::string> image_of(const std::vector<data_record> &records, std
 
 // ---- the conversion, in a child ----
 
-// The child's coverage, taken over by the parent: libFuzzer counts only
-// what its own process ran.  The product's _exit is wrapped (see
-// CMakeLists.txt) to copy the counters out as the child ends.  The
-// linker's bounds of the counters get names of their own, set in assembly:
-// the coverage pass declares the linker's names in this file itself, and a
-// declaration here would take them from it.
-__asm__(".set kit_fuzz_counters_begin, __start___sancov_cntrs\n"
-        ".set kit_fuzz_counters_end, __stop___sancov_cntrs\n");
-extern "C" unsigned char kit_fuzz_counters_begin[];
-extern "C" unsigned char kit_fuzz_counters_end[];
-
-namespace {
-
-unsigned char *child_counters = nullptr;  // shared with every child
-bool in_child = false;
-
-std::size_t counters_size()
-{
-    return static_cast<std::size_t>(kit_fuzz_counters_end - kit_fuzz_counters_begin);
-}
-
-}  // namespace
-
-extern "C" [[noreturn]] void __real__exit(int status);
-extern "C" [[noreturn]] void __wrap__exit(int status)
-{
-    if (in_child)
-        std::memcpy(child_counters, kit_fuzz_counters_begin, counters_size());
-    __real__exit(status);
-}
-
 namespace {
 
 constexpr int status_crashed = 86;  // a sanitizer's report
@@ -397,8 +367,7 @@ struct conversion_files {
 // the fuzzer's go.
 [[noreturn]] void run_child(const conversion_files &files, std::int32_t bias)
 {
-    in_child = true;
-    std::memset(kit_fuzz_counters_begin, 0, counters_size());
+    kit::fuzzing::start_child_counters();
     __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::uintptr_t>(dup(2))));
     __sanitizer_set_death_callback([] { _exit(status_crashed); });
     signal(SIGALRM, SIG_DFL);
@@ -439,9 +408,7 @@ class conversion_server {
 public:
     conversion_server()
     {
-        void *shared = mmap(nullptr, counters_size(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        FUZZ_CHECK(shared != MAP_FAILED);
-        child_counters = static_cast<unsigned char *>(shared);
+        kit::fuzzing::share_child_counters();
         int request[2];
         int reply[2];
         FUZZ_CHECK(pipe(request) == 0 && pipe(reply) == 0);
@@ -471,8 +438,7 @@ public:
     {
         std::int32_t wait_status = 0;
         FUZZ_CHECK(send_int(request_, bias) && receive_int(reply_, wait_status));
-        for (std::size_t i = 0; i < counters_size(); ++i)
-            kit_fuzz_counters_begin[i] = std::max(kit_fuzz_counters_begin[i], child_counters[i]);
+        kit::fuzzing::take_child_counters();
         return wait_status;
     }
 

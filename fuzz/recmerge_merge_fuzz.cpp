@@ -13,7 +13,6 @@
 #include <fuzzer/FuzzedDataProvider.h>
 #include <sanitizer/common_interface_defs.h>
 #include <signal.h>
-#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -27,37 +26,10 @@
 #include <string>
 #include <vector>
 
+#include "child_coverage.hpp"
 #include "fuzz_support.hpp"
 #include "recmerge/merge.hpp"
 #include "run/process.hpp"
-#include "records/crc32.hpp"
-
-// The child's coverage, taken over by the parent, as in the recflat
-// target: the product's _exit is wrapped to copy the counters out.
-__asm__(".set kit_fuzz_counters_begin, __start___sancov_cntrs\n"
-        ".set kit_fuzz_counters_end, __stop___sancov_cntrs\n");
-extern "C" unsigned char kit_fuzz_counters_begin[];
-extern "C" unsigned char kit_fuzz_counters_end[];
-
-namespace {
-
-unsigned char *child_counters = nullptr;
-bool in_child = false;
-
-std::size_t counters_size()
-{
-    return static_cast<std::size_t>(kit_fuzz_counters_end - kit_fuzz_counters_begin);
-}
-
-}  // namespace
-
-extern "C" [[noreturn]] void __real__exit(int status);
-extern "C" [[noreturn]] void __wrap__exit(int status)
-{
-    if (in_child)
-        std::memcpy(child_counters, kit_fuzz_counters_begin, counters_size());
-    __real__exit(status);
-}
 
 namespace {
 
@@ -215,6 +187,7 @@ options some_options(FuzzedDataProvider &in)
 // ---- the model ----
 
 struct expected {
+    bool too_large = false;  // a check value over more than a megabyte: not run
     bool refused = false;
     std::map<std::uint32_t, unsigned char> bytes;
     std::optional<std::uint32_t> entry;
@@ -277,17 +250,21 @@ expected model(const std::vector<input_file> &inputs, const options &o)
                 e.refused = true;
                 return e;
             }
-        std::string covered;
+        if (*o.crc32 - moved.begin()->first > (1u << 20)) {
+            e.too_large = true;
+            return e;
+        }
+        // zlib's CRC-32 a bit at a time, least significant byte first.
+        std::uint32_t crc = 0xFFFFFFFF;
         for (std::uint64_t a = moved.begin()->first; a < *o.crc32; ++a) {
             const auto at = moved.find(static_cast<std::uint32_t>(a));
-            covered += static_cast<char>(at == moved.end() ? o.fill : at->second);
+            crc ^= at == moved.end() ? o.fill : at->second;
+            for (int k = 0; k < 8; ++k)
+                crc = crc & 1 ? crc >> 1 ^ 0xEDB88320 : crc >> 1;
         }
-        kit::crc32 check;
-        check.add(reinterpret_cast<const unsigned char *>(covered.data()), covered.size());
-        unsigned char value[4];
-        kit::store_crc32_le(check.value(), value);
+        crc = ~crc;
         for (std::uint32_t i = 0; i < 4; ++i)
-            moved[*o.crc32 + i] = value[i];
+            moved[*o.crc32 + i] = static_cast<unsigned char>(crc >> (8 * i));
     }
     e.bytes = moved;
     e.entry = o.entry ? o.entry
@@ -384,16 +361,11 @@ void write_file(const std::string &name, const std::string &bytes)
 
 int run_merge(const recmerge::config &c)
 {
-    if (!child_counters) {
-        void *shared = mmap(nullptr, counters_size(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        FUZZ_CHECK(shared != MAP_FAILED);
-        child_counters = static_cast<unsigned char *>(shared);
-    }
+    kit::fuzzing::share_child_counters();
     const pid_t pid = fork();
     FUZZ_CHECK(pid >= 0);
     if (pid == 0) {
-        in_child = true;
-        std::memset(kit_fuzz_counters_begin, 0, counters_size());
+        kit::fuzzing::start_child_counters();
         __sanitizer_set_death_callback([] { __real__exit(86); });
         alarm(10);
         const int quiet = memory_file();
@@ -405,8 +377,7 @@ int run_merge(const recmerge::config &c)
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
-    for (std::size_t i = 0; i < counters_size(); ++i)
-        kit_fuzz_counters_begin[i] = std::max(kit_fuzz_counters_begin[i], child_counters[i]);
+    kit::fuzzing::take_child_counters();
     FUZZ_CHECK(WIFEXITED(status) && WEXITSTATUS(status) != 86);
     return WEXITSTATUS(status);
 }
@@ -444,6 +415,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         c.input_names.push_back(n.c_str());
 
     const expected e = model(inputs, o);
+    if (e.too_large)
+        return -1;
     const int status = run_merge(c);
     const int fd = open(out.c_str(), O_RDONLY | O_CLOEXEC);
     if (e.refused) {
@@ -455,6 +428,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     close(fd);
     const expected got = read_back(text, o);
     FUZZ_CHECK(got.bytes == e.bytes);
-    FUZZ_CHECK(got.entry == e.entry);
+    // An S-record end record of 0 is an entry of 0 or none.
+    if (o.srec)
+        FUZZ_CHECK(got.entry.value_or(0) == e.entry.value_or(0));
+    else
+        FUZZ_CHECK(got.entry == e.entry);
     return 0;
 }
