@@ -5,9 +5,9 @@
 #include <memory>
 #include <string>
 
-#include "host/host_scratch.hpp"
 #include "io/input.hpp"
 #include "io/output.hpp"
+#include "io/scratch_file.hpp"
 #include "recmerge/messages.hpp"
 #include "records/crc32.hpp"
 #include "records/hex_record_writer.hpp"
@@ -207,7 +207,7 @@ std::vector<kit::file_id> ids_of(const std::vector<source> &sources)
 }
 
 kit::output records_out;
-kit::output aside;
+kit::scratch_file aside;
 
 void open_output_or_exit(const config &c, const std::vector<source> &sources)
 {
@@ -223,10 +223,8 @@ void open_output_or_exit(const config &c, const std::vector<source> &sources)
 
 void open_aside_or_exit()
 {
-    const kit::host::descriptor fd = kit::host::open_scratch_file();
-    if (fd == kit::host::no_descriptor)
+    if (!aside.open())
         kit::exit_with(kit::text::write_error, 1);
-    aside.attach(fd, kit::stream_mode::binary);
 }
 
 [[noreturn]] void exit_on_bad_record(const source &s, const kit::data_records &records, kit::record_fault fault)
@@ -253,7 +251,8 @@ void put_aside_or_exit(const source &s, kit::data_records &records, piece_index 
                 continue;
             }
         }
-        unsigned char *into = aside.room_for(kit::record_buffer_size);
+        std::size_t room;
+        unsigned char *into = aside.room_for(kit::record_buffer_size, room);
         if (!records.next_of<format>(decoded, into))
             return;
         if (decoded.fault != kit::record_fault::none) [[unlikely]]
@@ -280,7 +279,6 @@ std::optional<std::uint32_t> read_inputs_or_exit(std::vector<source> &sources, p
             entry = records.entry();
         s.in->close();
     }
-    aside.flush();
     return entry;
 }
 
