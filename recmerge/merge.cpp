@@ -139,8 +139,8 @@ config read_config_or_exit(int argc, char **argv, const kit::split_arguments &ar
 {
     config c;
     // Options are read in command-line order, so the k-th call is the k-th
-    // long option; a pair that excludes itself is refused where its second
-    // argument stands.
+    // long option; two that exclude each other are refused where the
+    // second stands.
     std::size_t read = 0;
     const kit::long_option *map_argument = nullptr;
     const kit::long_option *records_argument = nullptr;
