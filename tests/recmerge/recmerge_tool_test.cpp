@@ -511,6 +511,19 @@ TEST(recmerge_output, standard_output_that_fails_is_a_write_error)
     }
 }
 
+// Records that would go nowhere: a standard output the run was started
+// without; a missing input still gets its own message first.
+TEST(recmerge_output, closed_standard_output_is_a_write_error)
+{
+    temp_dir dir;
+    dir.write("a.hex", ihex_of(0x0, boot));
+    kit::testing::run_options opts;
+    opts.closed = {1};
+    EXPECT_EQ(dir.run(exe, {"a.hex"}, opts).err, banner + kit::testing::write_error);
+    EXPECT_EQ(dir.run(exe, {"a.hex"}, opts).status, 1);
+    EXPECT_EQ(dir.run(exe, {"missing.hex"}, opts).err, banner + cannot_open("missing.hex"));
+}
+
 // The records may not feed into an input they are made of.
 TEST(recmerge_output, standard_output_on_an_input_is_a_write_error)
 {
