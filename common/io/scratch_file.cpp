@@ -36,7 +36,7 @@ void scratch_file::write_held()
     if (held_ == 0)
         return;
     if (host::write_all(fd_, buf_.get(), held_, false) != host::write_outcome::done)
-        report_data_fault(data_fault::write);
+        end_run_on_data_fault(data_fault::write);
     written_ += held_;
     held_ = 0;
 }
@@ -48,7 +48,7 @@ void scratch_file::read_at(std::uint64_t at, unsigned char *out, std::size_t n)
     if (at < written_) {
         const auto k = static_cast<std::size_t>(std::min<std::uint64_t>(end, written_) - at);
         if (!host::read_all_at(fd_, at, out, k))
-            report_data_fault(data_fault::write);
+            end_run_on_data_fault(data_fault::write);
         out += k;
         at += k;
     }

@@ -218,7 +218,7 @@ std::size_t hex_record_writer::most_block_text() const
 
 // A whole chunk of 16-byte Intel HEX records inside one 64 KiB segment, as
 // nearly every chunk is: the special path of the usual record, kept for
-// its measured gain (at 64 MiB imgcast takes some 13 % less CPU time, the
+// its measured gain (at 64 MiB an image to records takes some 13 % less CPU time, the
 // median of 24 runs, and 31 % fewer instructions than with the general
 // path alone).  The general path serves every other chunk: the loops it
 // replaced, compiled for each S-record address length and the usual record
