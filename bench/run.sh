@@ -372,7 +372,8 @@ merge_memory() {
     cd "$d"
     out=$("$runner" -r 1 -w 0 -C "$d" -- kit "$kit/recmerge" a.hex b.s37 --output=out.kit.hex)
     rm -f out.kit.hex
-    echo "$label $(echo "$out" | awk '{print $7}')" >>"$work/merge_memory.txt"
+    # The runner's eighth column is the largest resident size.
+    echo "$label $(echo "$out" | awk '{print $8}')" >>"$work/merge_memory.txt"
 }
 
 # ---- the run ----
