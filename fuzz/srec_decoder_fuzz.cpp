@@ -79,6 +79,8 @@ model_result model(const std::string &line)
         return m;
     }
     m.decoded.count = static_cast<std::int16_t>(count == length ? 0 : count - length - 1);
+    // S7, S8 and S9 carry the entry, an address of 0 none.
+    m.decoded.entry = line[1] >= '7' && line[1] <= '9' && address != 0;
     return m;
 }
 
@@ -109,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(got.fault == m.decoded.fault);
         FUZZ_CHECK(got.count == m.decoded.count);
         FUZZ_CHECK(got.address == m.decoded.address);
+        FUZZ_CHECK(got.entry == m.decoded.entry);
         if (got.fault == record_fault::none && got.count >= 0)
             FUZZ_CHECK(std::memcmp(record.get(), m.stored.data(), m.stored.size()) == 0);
         return 0;
