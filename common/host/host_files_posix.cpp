@@ -109,15 +109,41 @@ struct pending_output {
 
 // Read by the signal handler: changed only with the signals blocked.
 std::vector<pending_output> pending;
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 bool handlers_installed = false;
+
+// Every signal whose default action ends the process and that comes from
+// outside it: a user, a timer, a CPU-time limit.  The faults of the
+// process itself (SIGSEGV, SIGABRT, ...) keep their own handling, and
+// SIGPIPE and SIGXFSZ are ignored (prepare_process()).
+constexpr int cleanup_signals[] = {
+    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+#ifdef SIGPOLL
+    SIGPOLL,
+#endif
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+template <class F>
+void for_each_cleanup_signal(F f)
+{
+    for (int sig : cleanup_signals)
+        f(sig);
+#ifdef SIGRTMIN
+    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
+        f(sig);
+#endif
+}
 
 sigset_t cleanup_signal_set()
 {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : cleanup_signals)
-        sigaddset(&set, sig);
+    for_each_cleanup_signal([&](int sig) { sigaddset(&set, sig); });
     return set;
 }
 
@@ -164,16 +190,14 @@ void install_cleanup_handlers()
     handlers_installed = true;
     struct sigaction action = {};
     action.sa_handler = remove_temporaries_and_die;
-    sigemptyset(&action.sa_mask);
-    for (int sig : cleanup_signals)
-        sigaddset(&action.sa_mask, sig);
-    for (int sig : cleanup_signals) {
+    action.sa_mask = cleanup_signal_set();
+    for_each_cleanup_signal([&](int sig) {
         struct sigaction old;
         // A signal the parent ignores (nohup, a background job) stays
         // ignored: blocked, it cannot come while it is put back.
         if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
             sigaction(sig, &old, nullptr);
-    }
+    });
 }
 
 // The file a chain of symbolic links ends at, so that the link stays a

@@ -136,8 +136,10 @@ std::vector<std::string> hidden_names(const std::filesystem::path &directory)
 
 // ---- a run stopped from outside ----
 
-// The signals a user's Ctrl-C, kill and a closed terminal send; POSIX's.
-enum class stop { interrupt, terminate, hang_up };
+// The signals a user's Ctrl-C, kill and a closed terminal send, and the
+// others whose default action ends a process (a user's kill -USR1, a
+// timer, a CPU-time limit); POSIX's.
+enum class stop { interrupt, terminate, hang_up, quit, user_1, user_2, alarm, virtual_alarm, profile, cpu_limit };
 
 int number_of(stop s)
 {
@@ -147,7 +149,8 @@ int number_of(stop s)
     (void)s;
     return 0;
 #else
-    return s == stop::interrupt ? SIGINT : s == stop::terminate ? SIGTERM : SIGHUP;
+    constexpr int numbers[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+    return numbers[static_cast<int>(s)];
 #endif
 }
 
@@ -520,6 +523,14 @@ INSTANTIATE_TEST_SUITE_P(
                      stop::terminate},
         stopped_case{"imgcast_interrupted", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::interrupt},
         stopped_case{"imgcast_hung_up", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::hang_up},
+        stopped_case{"imgcast_quit", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::quit},
+        stopped_case{"imgcast_user_1", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::user_1},
+        stopped_case{"imgcast_user_2", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::user_2},
+        stopped_case{"imgcast_alarm", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::alarm},
+        stopped_case{"imgcast_virtual_alarm", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::virtual_alarm},
+        stopped_case{"imgcast_profile", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::profile},
+        stopped_case{"lanefork_cpu_limit", LANEFORK_PATH, {"PIPE", "OUT.EVN", "OUT.ODD"}, {"OUT.EVN", "OUT.ODD"},
+                     stop::cpu_limit},
         stopped_case{"imgcast_hang_up_ignored", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::hang_up,
                      true}),
     [](const auto &info) { return std::string(info.param.name); });
