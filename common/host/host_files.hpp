@@ -55,8 +55,9 @@ descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
 // replaced; the replaced file's permission bits (its attributes on
 // Windows) are kept.  A new name too long for its directory fails here.
 // Devices, FIFOs and a file that a standard stream is on are written
-// directly, and so is an existing file in a directory that takes no new
-// one; temporary says which way it went, where given.
+// directly, and so is an existing file in a directory that refuses a new
+// one (its permissions, a read-only mount); a directory whose disk or quota
+// is full fails here.  temporary says which way it went, where given.
 descriptor open_for_writing(std::string_view typed, std::span<const file_id> inputs = {}, file_id *id = nullptr,
                             bool *temporary = nullptr);
 

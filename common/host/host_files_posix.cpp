@@ -265,9 +265,9 @@ void take_owner_and_mode(int fd, const struct stat &replaced)
 }
 
 // A new hidden file beside target, registered for the commit; -1 where
-// the directory cannot take one.  A file it is to replace lends it its
-// permission bits, owner and group.
-int create_temporary(const std::string &target, const struct stat *replaced)
+// the directory cannot take one, with the host's reason in error.  A file
+// it is to replace lends it its permission bits, owner and group.
+int create_temporary(const std::string &target, const struct stat *replaced, int &error)
 {
     signals_blocked blocked;
     install_cleanup_handlers();
@@ -278,14 +278,26 @@ int create_temporary(const std::string &target, const struct stat *replaced)
         const int fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0)
+        if (fd < 0) {
+            error = errno;
             return -1;
+        }
         if (replaced)
             take_owner_and_mode(fd, *replaced);
         pending.push_back({std::move(name), target});
         return fd;
     }
+    error = EEXIST;
     return -1;
+}
+
+// A directory that refuses new files by its permissions or a read-only
+// mount: the existing file is written in place, as without temporary
+// files.  A full disk or quota (no free inode) is not: writing there in
+// place would leave half an image where a good one was.
+bool takes_no_new_file(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
 }
 
 bool same_as_a_standard_stream(const struct stat &st)
@@ -325,14 +337,17 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
     if (!exists && !name_fits(path))
         return no_descriptor;
     int fd = -1;
+    int error = 0;
     // A device or FIFO is written as it is, and so is a file that a
     // standard stream is on: replacing it would leave that stream on the
     // old file.
     const bool direct = exists && (!S_ISREG(st.st_mode) || same_as_a_standard_stream(st));
     if (!direct)
-        fd = create_temporary(path, exists ? &st : nullptr);
+        fd = create_temporary(path, exists ? &st : nullptr, error);
     if (temporary)
         *temporary = fd >= 0;
+    if (fd < 0 && !direct && !takes_no_new_file(error))
+        return no_descriptor;
     // Where the directory takes no new file, the file is written in place
     // (readable too where it may be, as a temporary file is).
     if (fd < 0 && exists && S_ISREG(st.st_mode)) {

@@ -13,6 +13,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -451,6 +452,72 @@ TEST_P(finished_run, puts_the_bytes_where_the_name_leads)
     }
     expect_no_hidden_names(dir.path());
 }
+
+// ---- a disk with no free inode ----
+
+#ifndef _WIN32
+// A small file system of its own at a directory, while it lives; mounted()
+// is false where the test may not mount one.
+class small_file_system {
+public:
+    small_file_system(const std::string &at, unsigned inodes)
+        : at_(at),
+          mounted_(mount("kit-test", at.c_str(), "tmpfs", 0,
+                         ("size=1m,nr_inodes=" + std::to_string(inodes)).c_str()) == 0)
+    {
+    }
+    ~small_file_system()
+    {
+        if (mounted_)
+            umount2(at_.c_str(), MNT_DETACH);
+    }
+    small_file_system(const small_file_system &) = delete;
+    small_file_system &operator=(const small_file_system &) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_;
+};
+#endif
+
+class full_file_system : public ::testing::TestWithParam<converter> {};
+
+// A directory whose disk has no inode left for the temporary file is a full
+// disk: the run says "cannot open" as for a directory that is not there,
+// and the earlier outputs stay as they were, never written over in place.
+TEST_P(full_file_system, refuses_the_output_and_keeps_the_old_one)
+{
+    const converter &c = GetParam();
+    KIT_ONLY_ON(on_host::posix);
+#ifndef _WIN32
+    std::vector<std::string> outputs;
+    for (const std::string &name : c.outputs)
+        outputs.push_back("FULL/" + name);
+    temp_dir missing;
+    write_inputs(missing);
+    const tool_result refused = missing.run(c.exe, arguments(c, outputs));
+    ASSERT_EQ(refused.status, 1);
+
+    temp_dir dir;
+    write_inputs(dir);
+    std::filesystem::create_directory(dir.path() / "FULL");
+    // The root directory and the old outputs take every inode.
+    small_file_system full(dir / "FULL", static_cast<unsigned>(1 + outputs.size()));
+    if (!full.mounted())
+        GTEST_SKIP() << "no file system may be mounted here";
+    kit::testing::write_old_outputs(dir, outputs);
+    const tool_result r = dir.run(c.exe, arguments(c, outputs));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, refused.out);
+    EXPECT_EQ(r.err, refused.err);
+    kit::testing::expect_old_outputs(dir, outputs);
+    expect_no_hidden_names(dir.path() / "FULL");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(converters, full_file_system, ::testing::ValuesIn(converters()),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // ---- a signal at any time ----
 
