@@ -16,6 +16,7 @@
 #define KIT_HOST_FILES_HPP
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -44,7 +45,9 @@ file_id file_id_of(host::descriptor fd);
 namespace host {
 
 // The typed name opened for reading, or no_descriptor when it cannot be.
-descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
+// stamp, where given, gets a regular file's stamp at the open.
+descriptor open_for_reading(std::string_view typed, file_id *id = nullptr,
+                            std::optional<file_stamp> *stamp = nullptr);
 
 // The typed name opened for writing, or no_descriptor when it cannot be or
 // is the same regular file as one of inputs; nothing is touched then.  A

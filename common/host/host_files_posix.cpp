@@ -82,7 +82,7 @@ bool names_standard_output(std::string_view typed)
            named.st_ino == out.st_ino;
 }
 
-host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
+host::descriptor host::open_for_reading(std::string_view typed, file_id *id, std::optional<file_stamp> *stamp)
 {
     std::string path = host_path(typed);
     int fd = open_retrying(path.c_str(), O_RDONLY);
@@ -95,6 +95,8 @@ host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
     }
     if (id)
         *id = id_of(st);
+    if (stamp)
+        *stamp = S_ISREG(st.st_mode) ? std::optional(stamp_of(st)) : std::nullopt;
     return fd;
 }
 

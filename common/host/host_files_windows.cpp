@@ -162,7 +162,7 @@ bool names_standard_output(std::string_view typed)
     return same_file(named, id_of(GetStdHandle(STD_OUTPUT_HANDLE)));
 }
 
-host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
+host::descriptor host::open_for_reading(std::string_view typed, file_id *id, std::optional<file_stamp> *stamp)
 {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
     HANDLE h = CreateFileW(wide_name(typed).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
@@ -175,6 +175,8 @@ host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
     }
     if (id)
         *id = id_of(h);
+    if (stamp)
+        *stamp = regular_file_stamp(reinterpret_cast<descriptor>(h));
     return reinterpret_cast<descriptor>(h);
 }
 

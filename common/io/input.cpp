@@ -29,6 +29,7 @@ void input::attach(host::descriptor fd, stream_mode mode)
     kind_ = file_kind::unknown;
     fd_ = fd;
     mode_ = mode;
+    opened_as_.reset();
     pos_ = len_ = lines_end_ = 0;
     at_end_ = cr_held_ = false;
     fills_since_start_ = 0;
@@ -308,9 +309,12 @@ void input::close()
     if (fd_ < 0)
         return;
     stop_reading_ahead();
-    // A failed close of a file only read loses nothing.
+    const std::optional<host::file_stamp> now = opened_as_ ? host::regular_file_stamp(fd_) : std::nullopt;
+    const bool changed = opened_as_ && (!now || host::bytes_may_differ(*opened_as_, *now));
     host::close(fd_);
     fd_ = host::no_descriptor;
+    if (changed)
+        read_fault();
 }
 
 }  // namespace kit
