@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,108 @@ bool same_as_a_standard_stream(const struct stat &st)
     return false;
 }
 
+// ---- the outputs take their names, all of them or none ----
+
+// Where the file an output replaced stands until every output has its
+// name, so that a rename that fails at a later one can put it back.
+struct placed_output {
+    const pending_output *output = nullptr;
+    enum { exchanged, created, set_aside } how = created;
+    std::string replaced;  // set_aside: the old file's hidden name
+};
+
+// The host's swap of two names in one step, where it has one and the file
+// system takes it.
+bool exchange(const std::string &a, const std::string &b)
+{
+#ifdef RENAME_EXCHANGE
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    (void)a;
+    (void)b;
+    errno = EINVAL;
+    return false;
+#endif
+}
+
+// Without a swap: the old file keeps a hidden name of its own (a second
+// link, or its name moved where the file system has no links) while the
+// new one takes its name.
+bool set_aside_and_rename(const pending_output &p, placed_output &done)
+{
+    for (unsigned attempt = 100; attempt < 200; ++attempt) {
+        std::string aside = temporary_name(p.target, attempt);
+        const bool linked = link(p.target.c_str(), aside.c_str()) == 0;
+        if (!linked && errno == EEXIST)
+            continue;
+        if (!linked && (access(aside.c_str(), F_OK) == 0 || rename(p.target.c_str(), aside.c_str()) != 0))
+            return false;
+        if (rename(p.temporary.c_str(), p.target.c_str()) != 0) {
+            const int error = errno;
+            if (linked)
+                unlink(aside.c_str());
+            else
+                rename(aside.c_str(), p.target.c_str());
+            errno = error;
+            return false;
+        }
+        done = {&p, placed_output::set_aside, std::move(aside)};
+        return true;
+    }
+    return false;
+}
+
+// The output takes its name; the file it replaces, if any, stays where
+// put_back() finds it.
+bool place(const pending_output &p, placed_output &done)
+{
+    // After a swap the temporary name holds the old file.
+    if (exchange(p.temporary, p.target)) {
+        done = {&p, placed_output::exchanged, {}};
+        return true;
+    }
+    const int error = errno;
+    struct stat st;
+    if (lstat(p.target.c_str(), &st) != 0 && errno == ENOENT) {
+        // No file of that name yet.
+        if (rename(p.temporary.c_str(), p.target.c_str()) != 0)
+            return false;
+        done = {&p, placed_output::created, {}};
+        return true;
+    }
+    // A file system without the swap.
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+        return false;
+    return set_aside_and_rename(p, done);
+}
+
+// Undoes place(): the old file has its name again, the new one is a
+// temporary file again (or gone).
+void put_back(const placed_output &done)
+{
+    const pending_output &p = *done.output;
+    switch (done.how) {
+    case placed_output::exchanged:
+        exchange(p.temporary, p.target);
+        break;
+    case placed_output::created:
+        rename(p.target.c_str(), p.temporary.c_str());
+        break;
+    case placed_output::set_aside:
+        rename(done.replaced.c_str(), p.target.c_str());
+        break;
+    }
+}
+
+// Once every output has its name.
+void drop_replaced(const placed_output &done)
+{
+    if (done.how == placed_output::exchanged)
+        unlink(done.output->temporary.c_str());
+    else if (done.how == placed_output::set_aside)
+        unlink(done.replaced.c_str());
+}
+
 }  // namespace
 
 host::descriptor host::open_for_writing(std::string_view typed, std::span<const file_id> inputs, file_id *id,
@@ -379,11 +482,20 @@ bool rename_outputs()
     // has changed no file, and every output takes its name.
     const sigset_t set = cleanup_signal_set();
     sigprocmask(SIG_BLOCK, &set, nullptr);
-    while (!pending.empty()) {
-        if (rename(pending.front().temporary.c_str(), pending.front().target.c_str()) != 0)
+    std::vector<placed_output> placed;
+    for (const pending_output &p : pending) {
+        placed_output done;
+        if (!place(p, done)) {
+            // No output keeps its new file while another keeps its old one.
+            for (auto back = placed.rbegin(); back != placed.rend(); ++back)
+                put_back(*back);
             return false;
-        pending.erase(pending.begin());
+        }
+        placed.push_back(std::move(done));
     }
+    for (const placed_output &done : placed)
+        drop_replaced(done);
+    pending.clear();
     return true;
 }
 

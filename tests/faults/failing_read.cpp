@@ -14,7 +14,9 @@
 // tells it the tool is waiting there, changes the file, and closes it.
 //
 // Renaming: a rename() or renameat2() to a name whose last component is
-// KIT_FAIL_RENAME_TO fails with EIO, as on a network mount.
+// KIT_FAIL_RENAME_TO fails with EIO, as on a network mount.  With
+// KIT_NO_RENAME_EXCHANGE set, renameat2() refuses RENAME_EXCHANGE with
+// EINVAL, as a file system without it does.
 //
 // Every other descriptor and name works as usual.
 #include <dlfcn.h>
@@ -154,6 +156,10 @@ extern "C" int renameat2(int from_dir, const char *from, int to_dir, const char 
 {
     if (rename_fails(to)) {
         errno = EIO;
+        return -1;
+    }
+    if ((flags & RENAME_EXCHANGE) != 0 && std::getenv("KIT_NO_RENAME_EXCHANGE")) {
+        errno = EINVAL;
         return -1;
     }
     using renameat2_function = int (*)(int, const char *, int, const char *, unsigned);
