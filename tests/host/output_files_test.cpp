@@ -488,9 +488,9 @@ class full_file_system : public ::testing::TestWithParam<converter> {};
 // and the earlier outputs stay as they were, never written over in place.
 TEST_P(full_file_system, refuses_the_output_and_keeps_the_old_one)
 {
-    const converter &c = GetParam();
     KIT_ONLY_ON(on_host::posix);
 #ifndef _WIN32
+    const converter &c = GetParam();
     std::vector<std::string> outputs;
     for (const std::string &name : c.outputs)
         outputs.push_back("FULL/" + name);
