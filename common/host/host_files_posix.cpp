@@ -406,6 +406,13 @@ void put_back(const placed_output &done)
     }
 }
 
+// No output keeps its new file while another keeps its old one.
+void put_back_all(const std::vector<placed_output> &placed)
+{
+    for (auto back = placed.rbegin(); back != placed.rend(); ++back)
+        put_back(*back);
+}
+
 // Once every output has its name.
 void drop_replaced(const placed_output &done)
 {
@@ -482,16 +489,21 @@ bool rename_outputs()
     // has changed no file, and every output takes its name.
     const sigset_t set = cleanup_signal_set();
     sigprocmask(SIG_BLOCK, &set, nullptr);
+    // The last output is renamed over its old file in one step, as a file
+    // system expects a replacing file to come (ext4 then writes its data
+    // out first): no later rename can fail that would undo it.
     std::vector<placed_output> placed;
-    for (const pending_output &p : pending) {
+    for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
         placed_output done;
-        if (!place(p, done)) {
-            // No output keeps its new file while another keeps its old one.
-            for (auto back = placed.rbegin(); back != placed.rend(); ++back)
-                put_back(*back);
+        if (!place(pending[i], done)) {
+            put_back_all(placed);
             return false;
         }
         placed.push_back(std::move(done));
+    }
+    if (rename(pending.back().temporary.c_str(), pending.back().target.c_str()) != 0) {
+        put_back_all(placed);
+        return false;
     }
     for (const placed_output &done : placed)
         drop_replaced(done);

@@ -506,11 +506,11 @@ namespace {
 // The output takes its name; a file it replaces keeps a hidden name of its
 // own (a second link, or its name moved where the volume has no links)
 // until every output has its name.
-bool place(pending_output &p)
+bool place(pending_output &p, bool undone_if_later_fails)
 {
     // The temporary file's hidden attribute is not the output's.
     SetFileAttributesW(p.temporary.c_str(), p.attributes);
-    if (GetFileAttributesW(p.target.c_str()) == INVALID_FILE_ATTRIBUTES)
+    if (!undone_if_later_fails || GetFileAttributesW(p.target.c_str()) == INVALID_FILE_ATTRIBUTES)
         return MoveFileExW(p.temporary.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING);
     for (unsigned attempt = 100; attempt < 200; ++attempt) {
         std::wstring aside = temporary_name(p.target, attempt);
@@ -581,7 +581,8 @@ bool rename_outputs()
         return true;
     pending_locked locked;
     for (std::size_t i = 0; i < pending.size(); ++i) {
-        if (!place(pending[i])) {
+        // No later rename can fail that would undo the last one.
+        if (!place(pending[i], i + 1 < pending.size())) {
             // No output keeps its new file while another keeps its old one.
             while (i-- > 0)
                 put_back(pending[i]);
