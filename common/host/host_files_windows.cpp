@@ -90,6 +90,24 @@ split_name split(std::string_view typed)
     return {std::string(typed.substr(0, start)), std::string(typed.substr(start))};
 }
 
+// A name from a call that stores it in room and says how long it is, or,
+// where room is too small, how much room it needs; empty where it fails.
+template <class Call>
+std::wstring name_from(Call call)
+{
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = call(name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0)
+            return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(n);
+    }
+}
+
 // The host's comparison of names: the same but for case.
 bool same_name(const std::wstring &a, const std::wstring &b)
 {
@@ -104,17 +122,7 @@ bool same_name(const std::wstring &a, const std::wstring &b)
 std::wstring full_name(std::string_view typed)
 {
     const std::wstring wide = wide_name(typed);
-    std::wstring full(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetFullPathNameW(wide.c_str(), static_cast<DWORD>(full.size()), full.data(), nullptr);
-        if (n == 0)
-            return {};
-        if (n < full.size()) {
-            full.resize(n);
-            return full;
-        }
-        full.resize(n);
-    }
+    return name_from([&](wchar_t *room, DWORD size) { return GetFullPathNameW(wide.c_str(), size, room, nullptr); });
 }
 
 }  // namespace
@@ -399,18 +407,9 @@ bool same_as_a_standard_stream(const file_id &id)
 // ends.  Empty when the host cannot say.
 std::wstring final_path_of(HANDLE h)
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(n);
-    }
+    return name_from([&](wchar_t *room, DWORD size) {
+        return GetFinalPathNameByHandleW(h, room, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
 }
 
 // What stands under an output's name before the run.
