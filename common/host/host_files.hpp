@@ -86,7 +86,8 @@ bool names_standard_output(std::string_view typed);
 
 // True when two typed names name one regular file: the same file where
 // both exist, or the same name in the same directory where neither does
-// yet (the same but for the case of its letters, on Windows).  Devices are
+// yet (on Windows also the same but for the case of its letters or a
+// trailing dot or space, which the host drops).  Devices are
 // never the same file.
 bool names_same_file(std::string_view a, std::string_view b);
 

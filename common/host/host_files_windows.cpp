@@ -142,10 +142,6 @@ bool names_same_file(std::string_view a, std::string_view b)
     // A device is never the same file.
     if (names_a_device(a) || names_a_device(b))
         return false;
-    // E and E., or a and "A ": one file, whether it exists yet or not.
-    const std::wstring full_a = full_name(a);
-    if (!full_a.empty() && same_name(full_a, full_name(b)))
-        return true;
     HANDLE ha = open_to_look_at(a);
     HANDLE hb = open_to_look_at(b);
     const bool a_exists = ha != INVALID_HANDLE_VALUE;
@@ -157,8 +153,13 @@ bool names_same_file(std::string_view a, std::string_view b)
         CloseHandle(hb);
     if (a_exists || b_exists)
         return same;
-    // Neither exists yet: one file when both would be made under the same
-    // name, whatever its case, in the same directory.
+    // Neither exists yet: one file where the host makes both names one (E
+    // and E., a and "A ": a trailing dot or space dropped, the case
+    // ignored), or where both would be made under the same name in
+    // directories that are one.
+    const std::wstring full_a = full_name(a);
+    if (!full_a.empty() && same_name(full_a, full_name(b)))
+        return true;
     const split_name sa = split(a), sb = split(b);
     if (!same_name(full_name(sa.last), full_name(sb.last)))
         return false;
