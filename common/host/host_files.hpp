@@ -72,9 +72,9 @@ descriptor open_for_writing(std::string_view typed, std::span<const file_id> inp
 bool rename_outputs();
 // Removes every temporary file not yet renamed.  The process does so on
 // every way out but a finished run, and on every signal from outside whose
-// default action ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, a
-// timer's, a CPU-time limit's, ...; Ctrl-C and Ctrl-Break on Windows),
-// which then ends it as it would have.
+// default action ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, a timer's, a CPU-time limit's; Ctrl-C and Ctrl-Break on
+// Windows), which then ends it as it would have.
 void remove_outputs();
 
 }  // namespace host

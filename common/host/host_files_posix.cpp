@@ -114,39 +114,20 @@ struct pending_output {
 std::vector<pending_output> pending;
 bool handlers_installed = false;
 
-// Every signal whose default action ends the process and that comes from
-// outside it: a user, a timer, a CPU-time limit.  The faults of the
-// process itself (SIGSEGV, SIGABRT, ...) keep their own handling, and
-// SIGPIPE and SIGXFSZ are ignored (prepare_process()).
-constexpr int cleanup_signals[] = {
-    SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
-#ifdef SIGPOLL
-    SIGPOLL,
-#endif
-#ifdef SIGPWR
-    SIGPWR,
-#endif
-#ifdef SIGSTKFLT
-    SIGSTKFLT,
-#endif
-};
-
-template <class F>
-void for_each_cleanup_signal(F f)
-{
-    for (int sig : cleanup_signals)
-        f(sig);
-#ifdef SIGRTMIN
-    for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig)
-        f(sig);
-#endif
-}
+// The signals whose default action ends the process and that come from
+// outside it: a user's Ctrl-C, kill or closed terminal, a timer, a CPU-time
+// limit.  The faults of the process itself (SIGSEGV, SIGABRT, ...) keep
+// their own handling, and SIGPIPE and SIGXFSZ are ignored
+// (prepare_process()).
+constexpr int cleanup_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 sigset_t cleanup_signal_set()
 {
     sigset_t set;
     sigemptyset(&set);
-    for_each_cleanup_signal([&](int sig) { sigaddset(&set, sig); });
+    for (int sig : cleanup_signals)
+        sigaddset(&set, sig);
     return set;
 }
 
@@ -194,13 +175,13 @@ void install_cleanup_handlers()
     struct sigaction action = {};
     action.sa_handler = remove_temporaries_and_die;
     action.sa_mask = cleanup_signal_set();
-    for_each_cleanup_signal([&](int sig) {
+    for (int sig : cleanup_signals) {
         struct sigaction old;
         // A signal the parent ignores (nohup, a background job) stays
         // ignored: blocked, it cannot come while it is put back.
         if (sigaction(sig, &action, &old) == 0 && old.sa_handler == SIG_IGN)
             sigaction(sig, &old, nullptr);
-    });
+    }
 }
 
 // The file a chain of symbolic links ends at, so that the link stays a
