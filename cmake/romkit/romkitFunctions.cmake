@@ -3,7 +3,7 @@
 #   romkit_image(OUTPUT <bin> {INPUT <hex> | TARGET <elf target>}
 #                [START <addr>] [SIZE <n>] [FILL <xx>] [OVERLAP {ERROR|LAST}]
 #                [CRC32 <addr>])
-#   romkit_records(OUTPUT <hex|srec> {INPUTS <files>... | TARGETS <targets>...}
+#   romkit_records(OUTPUT <hex|srec> [TARGETS <targets>...] [INPUTS <files>...]
 #                  [SREC] [RECORD_SIZE <n>] [ENTRY <addr>] [OFFSET <addr>]
 #                  [CROP <addr+n>] [EXCLUDE <addr+n>...] [FILL <xx>]
 #                  [OVERLAP {ERROR|LAST}] [CRC32 <addr>])
@@ -19,7 +19,7 @@
 # is the output of a custom command, else in the current source directory.
 # A TARGET is an executable that the build links, converted to Intel HEX
 # (<target>.hex in the current binary directory) with CMAKE_OBJCOPY;
-# romkit_records takes TARGETS before INPUTS, in the order given.  The
+# romkit_records takes one or both, TARGETS first, each in the order given.  The
 # values are passed to the tools as written; the tools judge them.
 
 include_guard(GLOBAL)
@@ -90,6 +90,19 @@ function(_romkit_check_targets function keyword)
   endif()
 endfunction()
 
+# KEYWORD VALUE as --keyword=VALUE, RECORD_SIZE as --record-size.
+function(_romkit_value_options out_var)
+  set(options "")
+  foreach(keyword ${ARGN})
+    if(DEFINED arg_${keyword})
+      string(TOLOWER ${keyword} name)
+      string(REPLACE "_" "-" name ${name})
+      list(APPEND options --${name}=${arg_${keyword}})
+    endif()
+  endforeach()
+  set(${out_var} ${options} PARENT_SCOPE)
+endfunction()
+
 # The paths are absolute, so no tool takes one for a DOS option ("/" and
 # another separator make a file name).
 function(_romkit_output_paths out_var)
@@ -156,13 +169,7 @@ function(romkit_image)
   _romkit_parse(romkit_image "" "OUTPUT;INPUT;TARGET;START;SIZE;FILL;OVERLAP;CRC32" "")
   _romkit_require(romkit_image OUTPUT)
   _romkit_one_source(romkit_image INPUT TARGET)
-  set(options "")
-  foreach(keyword START SIZE FILL CRC32)
-    if(DEFINED arg_${keyword})
-      string(TOLOWER ${keyword} name)
-      list(APPEND options --${name}=${arg_${keyword}})
-    endif()
-  endforeach()
+  _romkit_value_options(options START SIZE FILL CRC32)
   if(DEFINED arg_OVERLAP)
     _romkit_overlap_option(romkit_image ${arg_OVERLAP} overlap)
     list(APPEND options ${overlap})
@@ -185,17 +192,10 @@ function(romkit_records)
   if(NOT DEFINED arg_INPUTS AND NOT DEFINED arg_TARGETS)
     message(FATAL_ERROR "romkit_records() needs INPUTS or TARGETS")
   endif()
-  set(options "")
+  _romkit_value_options(options RECORD_SIZE ENTRY OFFSET CROP FILL CRC32)
   if(arg_SREC)
-    list(APPEND options --srec)
+    list(PREPEND options --srec)
   endif()
-  foreach(keyword RECORD_SIZE ENTRY OFFSET CROP FILL CRC32)
-    if(DEFINED arg_${keyword})
-      string(TOLOWER ${keyword} name)
-      string(REPLACE "_" "-" name ${name})
-      list(APPEND options --${name}=${arg_${keyword}})
-    endif()
-  endforeach()
   foreach(window ${arg_EXCLUDE})
     list(APPEND options --exclude=${window})
   endforeach()
