@@ -46,7 +46,7 @@ cp "$here/DEMO.MOT" "$here/DEMO.HEX" .
 shown() {
     for arg in "$@"; do
         case $arg in
-        *[!A-Za-z0-9._/-]*) printf " '%s'" "$arg" ;;
+        *[!A-Za-z0-9._/=-]*) printf " '%s'" "$arg" ;;
         *) printf ' %s' "$arg" ;;
         esac
     done
@@ -63,8 +63,9 @@ step() {
     status=0
     # $run is a command with its own arguments, or nothing.
     ROMKIT_CHARSET=UTF-8 $run "$bin/$tool$exe" "$@" >said 2>&1 || status=$?
-    tr -d '\r' <said
+    said=$(tr -d '\r' <said)
     rm -f said
+    [ -z "$said" ] || printf '%s\n' "$said"
     if [ "$status" -ne 0 ]; then
         echo "exit status $status"
         exit 1
@@ -168,5 +169,97 @@ DEMO.MOT
 DEMO.ODD" ]
     cd ..
 fi
+
+# The README's recipes, each run as it stands there, in RECIPES/, and every
+# file it makes checked byte for byte.  The tools' names run them through
+# step.
+mkdir RECIPES
+cd RECIPES
+echo "\$ cd RECIPES"
+cp "$here/DEMO.MOT" "$here/DEMO.BIN" .
+recflat() { step recflat "$@"; }
+imgcast() { step imgcast "$@"; }
+lanefork() { step lanefork "$@"; }
+laneknit() { step laneknit "$@"; }
+hushrm() { step hushrm "$@"; }
+recipe() { eval "$1"; }
+
+# n bytes of 0xFF.
+ff() { dd if=/dev/zero bs=1 count="$1" 2>/dev/null | tr '\000' '\377'; }
+# A file's bytes as hex, one a line.
+bytes_of() { od -An -v -tx1 "$1" | tr -s ' ' '\n' | sed '/^$/d'; }
+# A run that must be refused: step shows its texts and its status 1.
+refused() {
+    if (step "$@"); then
+        echo "the run above was not refused"
+        exit 1
+    fi
+}
+
+# A chip-sized image: 0xFF to the chip's end, and refused once the code
+# outgrows the chip, the image of the run before kept.
+recipe 'recflat DEMO.MOT CHIP.BIN --start=0 --size=1K'
+{ cat DEMO.BIN; ff 448; } >CHIP.WANT
+cmp CHIP.BIN CHIP.WANT
+echo "\$ # a chip of 512 bytes: DEMO.MOT has outgrown it"
+refused recflat DEMO.MOT CHIP.BIN --start=0 --size=512
+cmp CHIP.BIN CHIP.WANT
+rm CHIP.WANT
+
+# An overlap check on a boot loader and an application in one file: the
+# same byte given twice passes, a different one is refused at its address.
+{ cat DEMO.MOT; echo S104001001EA; } >ALL.MOT
+recipe 'recflat ALL.MOT ALL.BIN --overlap=error'
+cmp ALL.BIN DEMO.BIN
+echo "\$ # ALL.MOT with another byte at 0010"
+{ cat DEMO.MOT; echo S104001002E9; } >ALL.MOT
+refused recflat ALL.MOT ALL.BIN --overlap=error
+cmp ALL.BIN DEMO.BIN
+rm ALL.MOT
+
+# S-records of 32 bytes from 0x8000 with the entry address: S1 records of
+# 74 characters, the end record S9 with 8000, and the bytes read back.
+recipe 'imgcast DEMO.BIN DEMO.S19 /8000 --srec --record-size=32 --entry=8000'
+[ "$(tr -d '\r' <DEMO.S19 | sed '$d' | awk 'length($0) != 74 || substr($0, 1, 4) != "S123"' | wc -l)" -eq 0 ]
+[ "$(tr -d '\r' <DEMO.S19 | tail -n 1)" = "S90380007C" ]
+[ "$(wc -l <DEMO.S19)" -eq 19 ]
+step recflat DEMO.S19 BACK.BIN
+cmp BACK.BIN DEMO.BIN
+
+# Four 8-bit chips on a 32-bit bus, and back: lane k holds bytes k, k+4, ...
+recipe 'lanefork --lanes=4 DEMO.BIN U1 U2 U3 U4'
+for k in 1 2 3 4; do
+    [ "$(bytes_of DEMO.BIN | awk -v k="$k" 'NR % 4 == k % 4')" = "$(bytes_of "U$k")" ]
+done
+recipe 'laneknit --lanes=4 U1 U2 U3 U4 JOINED.BIN'
+cmp JOINED.BIN DEMO.BIN
+
+# The bytes of every 16-bit word swapped, the lanes crossed: what dd's
+# conv=swab makes of the image.
+recipe 'lanefork DEMO.BIN && laneknit DEMO.ODD DEMO.EVN SWAPPED.BIN'
+dd if=DEMO.BIN conv=swab 2>/dev/null | cmp - SWAPPED.BIN
+
+# A dry run of the clean-up lists what it would delete (in an order of its
+# own) and deletes nothing; the clean-up itself then leaves the records.
+recipe "hushrm --dry-run '*.BIN' '*.EVN' '*.ODD' '*.S19' 'U?'"
+[ "$(printf '%s\n' "$said" | LC_ALL=C sort)" = "ALL.BIN
+BACK.BIN
+CHIP.BIN
+DEMO.BIN
+DEMO.EVN
+DEMO.ODD
+DEMO.S19
+JOINED.BIN
+SWAPPED.BIN
+U1
+U2
+U3
+U4" ]
+[ "$(ls | wc -l)" -eq 14 ]
+step hushrm '*.BIN' '*.EVN' '*.ODD' '*.S19' 'U?'
+echo "\$ ls"
+ls
+[ "$(ls)" = "DEMO.MOT" ]
+cd ..
 
 echo "The road is done: every image and lane matched the ones in examples/."

@@ -49,7 +49,7 @@ void print_listed(const listed_files &listed, std::string_view pattern)
     const std::string_view directory = pattern.substr(0, directory_prefix_length(pattern));
     for (const kit::directory_listing::entry &f : listed.files_)
         if (listed.dir_.would_delete(f))
-            kit::std_out.print({kit::verbatim(directory), kit::verbatim(f.name), "\n"});
+            kit::std_out.print({kit::verbatim(directory), kit::verbatim(f.name), kit::host_line_end()});
 }
 
 namespace {
@@ -58,13 +58,15 @@ constexpr kit::option_spec options[] = {{.name = "dry-run", .takes_value = false
 
 }  // namespace
 
-config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening)
 {
     config c;
     kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t, std::string_view) {
         c.dry_run = true;
         return true;
     });
+    if (argc < opening.least_arguments)
+        kit::exit_with_help(opening);
     for (int i = 1; i < argc; ++i)
         if (!kit::names_no_file(argv[i]))
             c.patterns.push_back(argv[i]);
@@ -80,7 +82,7 @@ void delete_all(const config &c)
             delete_matches(pattern);
     }
     if (c.dry_run)
-        kit::exit_with_asked_texts();
+        kit::exit_with_listed_answer();
     kit::exit_process(0);
 }
 

@@ -9,6 +9,7 @@
 
 #include "host/host_directory.hpp"
 #include "run/long_options.hpp"
+#include "run/opening.hpp"
 
 namespace hushrm {
 
@@ -60,8 +61,8 @@ struct config {
 };
 
 // The patterns and the long options of a run; a long option it does not
-// take ends the run.
-config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args);
+// take ends the run, and --dry-run without a pattern shows the help.
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening);
 
 // Deletes what each pattern matches, in order, and ends the process with
 // status 0: a delete that fails is silent.  A dry run writes the names

@@ -14,6 +14,9 @@ using namespace std::string_view_literals;
 // The first line of the help text; the tool has no other banner.
 inline constexpr auto banner = "HUSHRM Version 1.0\n"sv;
 
+// The long options, named by --help after the help text.
+inline constexpr auto help_options = "      --dry-run\n"sv;
+
 // The help text, after its headings from the shared texts.
 //     まったくメッセージを出さずにファイルを消す．
 inline constexpr auto help_function =

@@ -49,11 +49,15 @@ constexpr kit::option_spec options[] = {
     {.name = "entry", .takes_value = true},
 };
 
+// The most data an S3 record's count byte holds beside its address and
+// checksum; a larger count would wrap into a record that no reader takes.
+constexpr int most_srec_record_size = 250;
+
 bool read_option(config &c, std::size_t index, std::string_view value)
 {
     switch (index) {
     case record_size_option:
-        if (const auto count = kit::count_value(value, 1, 255)) {
+        if (const auto count = kit::count_value(value, 1, c.srec ? most_srec_record_size : 255)) {
             c.record_size = static_cast<int>(*count);
             return true;
         }
@@ -67,14 +71,24 @@ bool read_option(config &c, std::size_t index, std::string_view value)
     }
 }
 
-// The highest address an image of the input's size takes from start, as
-// a full number; none where its size is not known before it is read.
-std::optional<std::uint64_t> highest_address(const kit::input &in, std::uint32_t start)
+// Whether --srec stands anywhere among the options, which a record size
+// before it is checked against.
+bool asks_for_srec(const kit::split_arguments &args)
+{
+    return std::any_of(args.long_options.begin(), args.long_options.end(),
+                       [](const kit::long_option &opt) { return opt.name == options[srec_option].name; });
+}
+
+// The highest address the S-records must hold, as a full number: the
+// image's last byte from start, or the entry address, never cut to fit;
+// none where the image's size is not known before it is read.
+std::optional<std::uint64_t> highest_address(const kit::input &in, std::uint32_t start,
+                                             std::optional<std::uint32_t> entry)
 {
     const std::optional<std::uint64_t> size = kit::host::regular_file_size(in.fd());
     if (!size)
         return std::nullopt;
-    return std::uint64_t{start} + std::max<std::uint64_t>(*size, 1) - 1;
+    return std::max<std::uint64_t>(std::uint64_t{start} + std::max<std::uint64_t>(*size, 1) - 1, entry.value_or(0));
 }
 
 }  // namespace
@@ -82,6 +96,7 @@ std::optional<std::uint64_t> highest_address(const kit::input &in, std::uint32_t
 config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
 {
     config c;
+    c.srec = asks_for_srec(args);
     kit::read_long_options_or_exit(args, options, {}, 0, [&](std::size_t index, std::string_view value) {
         return read_option(c, index, value);
     });
@@ -100,7 +115,7 @@ void convert(const config &c)
     open_records_or_exit(c.output_name, input_id);
     const record_options shape = {
         .record_size = c.record_size,
-        .srec_address_bytes = c.srec ? srec_address_bytes_for(highest_address(input, c.start)) : 0,
+        .srec_address_bytes = c.srec ? srec_address_bytes_for(highest_address(input, c.start, c.entry)) : 0,
         .entry = c.entry,
     };
     hex_record_writer records(output, c.start, shape);

@@ -13,6 +13,8 @@ namespace {
 
 constexpr kit::print_part help[] = {kit::text::heading_function,    msg::help_function, kit::text::heading_usage,
                                     msg::help_usage, kit::text::heading_description, msg::help_description};
+constexpr kit::print_part options_help[] = {kit::text::heading_options, msg::help_options, kit::text::see_man_head,
+                                            "imgcast\n"};
 
 }  // namespace
 
@@ -21,6 +23,6 @@ int main(int argc, char **argv)
     const kit::split_arguments args =
         kit::open_run(argc, argv,
                       {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
-                       .help_console = &kit::std_err, .help = help});
+                       .help_console = &kit::std_err, .help = help, .options_help = options_help});
     imgcast::convert(imgcast::read_config_or_exit(argc, argv, args));
 }

@@ -13,6 +13,9 @@ using namespace std::string_view_literals;
 
 inline constexpr auto banner = "IMGCAST Version 1.2\n"sv;
 
+// The long options, named by --help after the help text.
+inline constexpr auto help_options = "      --record-size=N --srec --entry=ADDR\n"sv;
+
 // The help text, after its headings from the shared texts.
 //       ﾊﾞｲﾅﾘﾌｧｲﾙをｱﾄﾞﾚｽから始まるｲﾝﾃﾙHEXﾌｫｰﾏｯﾄﾌｧｲﾙ
 //       に変換する

@@ -15,13 +15,16 @@ constexpr kit::print_part help[] = {kit::text::heading_function,    msg::help_fu
                                     msg::help_usage,                kit::text::heading_description,
                                     msg::help_description_1,        msg::help_description_2,
                                     msg::help_description_3};
+constexpr kit::print_part options_help[] = {kit::text::heading_options, msg::help_options, kit::text::see_man_head,
+                                            "lanefork\n"};
 constexpr kit::run_opening opening = {.banner = msg::banner, .opens_with_banner = true, .least_arguments = 2,
-                                      .help_console = &kit::std_err, .help = help};
+                                      .help_console = &kit::std_err, .help = help,
+                                      .options_help = options_help};
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
     const kit::split_arguments args = kit::open_run(argc, argv, opening);
-    lanefork::split(lanefork::read_config_or_exit(argc, argv, args, opening));
+    lanefork::split(lanefork::read_config_or_exit(argc, argv, args));
 }

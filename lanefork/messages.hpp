@@ -13,6 +13,9 @@ using namespace std::string_view_literals;
 
 inline constexpr auto banner = "LANEFORK Version 1.2\n"sv;
 
+// The long options, named by --help after the help text.
+inline constexpr auto help_options = "      --lanes=N\n"sv;
+
 // The help text's own lines; the headings come from the shared texts.
 //       ﾌｧｲﾙを偶数ﾌｧｲﾙと奇数ﾌｧｲﾙのふたつに分ける
 inline constexpr auto help_function =

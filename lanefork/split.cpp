@@ -59,16 +59,15 @@ void print_summary(const std::vector<std::uint32_t> &counts)
 
 }  // namespace
 
-config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening)
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
 {
     const auto lanes = static_cast<std::size_t>(kit::only_count_option_or_exit(args, "lanes", 2, most_lanes, 2));
+    // Names are derived for two lanes only.
+    kit::need_file_names_or_exit(argc, lanes == 2 ? 1 : static_cast<int>(lanes) + 1);
     config c;
     c.input_name = argv[1];
     for (std::size_t lane = 0; lane < lanes; ++lane)
         c.lane_names.push_back(kit::file_argument(argc, argv, static_cast<int>(lane) + 1));
-    // Names are derived for two lanes only.
-    if (lanes != 2 && c.lane_names.back() == nullptr)
-        kit::exit_with_help(opening);
     return c;
 }
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "run/long_options.hpp"
-#include "run/opening.hpp"
 
 namespace lanefork {
 
@@ -18,10 +17,10 @@ struct config {
 };
 
 // The arguments of a run: the image, then the lanes' names, and --lanes.
-// A value that cannot be read or an option it does not take ends the run;
-// too few names for more than two lanes show the help as a run with too
-// few arguments does.
-config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening);
+// A value that cannot be read, an option it does not take, or fewer names
+// than the lanes need (the image alone for two lanes, whose names are
+// derived) ends the run.
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args);
 
 // The whole split: every lane written and given its name, the summary;
 // then the process ends with its status (1 and the message on every fault).

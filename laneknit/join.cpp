@@ -20,16 +20,15 @@ kit::output output;
 
 }  // namespace
 
-config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args, const kit::run_opening &opening)
+config read_config_or_exit(int argc, char **argv, const kit::split_arguments &args)
 {
     const auto lanes = static_cast<std::size_t>(kit::only_count_option_or_exit(args, "lanes", 2, most_lanes, 2));
+    // The image's name is derived for two lanes only.
+    kit::need_file_names_or_exit(argc, static_cast<int>(lanes) + (lanes == 2 ? 0 : 1));
     config c;
     for (std::size_t lane = 0; lane < lanes; ++lane)
         c.lane_names.push_back(kit::file_argument(argc, argv, static_cast<int>(lane)));
     c.output_name = kit::file_argument(argc, argv, static_cast<int>(lanes));
-    // The image's name is derived for two lanes only.
-    if (lanes != 2 && c.output_name == nullptr)
-        kit::exit_with_help(opening);
     return c;
 }
 

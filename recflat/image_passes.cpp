@@ -317,14 +317,16 @@ void fill_image(kit::output &image, std::uint64_t size, unsigned char fill)
 std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, std::int32_t bias,
                                     const image_options &options)
 {
-    if (!kit::host::is_regular_file(image.fd()))
-        kit::exit_with(kit::text::write_error, 1);
     records.rewind();
     const address_span span = span_of_or_exit(records);
     // --start puts the image's first byte there, and refuses what lies
-    // below it where a negative bias would drop it.
+    // below it where a negative bias would drop it.  That refusal comes
+    // first: rising records below --start come here too, and they need no
+    // output that can seek to be refused.
     if (options.start && span.lowest < *options.start)
         exit_outside_image(span.lowest);
+    if (!kit::host::is_regular_file(image.fd()))
+        kit::exit_with(kit::text::write_error, 1);
     const std::int64_t origin =
         options.start ? std::int64_t{*options.start} : static_cast<std::int64_t>(span.lowest) - bias;
     std::uint64_t size = static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(span.highest_end) - origin));

@@ -11,6 +11,9 @@ using namespace std::string_view_literals;
 
 inline constexpr auto banner = "RECFLAT Version 1.4\n"sv;
 
+// The long options, named by --help after the help text.
+inline constexpr auto help_options = "      --fill=XX --size=N --start=ADDR --overlap=error|last --crc32=ADDR\n"sv;
+
 // The help text names the program RECPLAT: the name its users know from
 // this help, kept byte for byte.
 inline constexpr auto help =
@@ -53,10 +56,11 @@ inline constexpr auto format_unknown = " \x82\xC8\x82\xF1\x82\xCC\x83t\x83H\x81[
 // "\rﾊﾞｲﾅﾘﾌｧｲﾙｻｲｽﾞ : %ld (0x%04lX)\n": this head, then the numbers.
 inline constexpr auto size_head = "\r\xCA\xDE\xB2\xC5\xD8\xCC\xA7\xB2\xD9\xBB\xB2\xBD\xDE : "sv;
 
-// "ｱﾄﾞﾚｽ %08lX のﾃﾞｰﾀがｲﾒｰｼﾞに入らない\n" and "ｱﾄﾞﾚｽ %08lX に違うﾃﾞｰﾀが重なる\n":
-// this head, the address, then the tail.
+// "\rｱﾄﾞﾚｽ %08lX のﾃﾞｰﾀがｲﾒｰｼﾞに入らない\n" and "\rｱﾄﾞﾚｽ %08lX に違うﾃﾞｰﾀが重なる\n":
+// this head, the address, then the tail.  The CR puts them over the last
+// progress display on a terminal, as the summary stands.
 //   ｱﾄﾞﾚｽ
-inline constexpr auto address_head = "\xB1\xC4\xDE\xDA\xBD "sv;
+inline constexpr auto address_head = "\r\xB1\xC4\xDE\xDA\xBD "sv;
 //    のﾃﾞｰﾀがｲﾒｰｼﾞに入らない
 inline constexpr auto outside_image_tail =
     " \x82\xCC\xC3\xDE\xB0\xC0\x82\xAA\xB2\xD2\xB0\xBC\xDE\x82\xC9\x93\xFC\x82\xE7\x82\xC8\x82\xA2\n"sv;

@@ -108,6 +108,10 @@ std::int64_t monotonic_ms();
 // text in the ANSI code page.  A room of at least 8 always makes progress.
 std::size_t user_text_to_utf8(std::string_view &text, char *out, std::size_t room);
 
+// The host's own line end, for lists that other programs read (a pipe into
+// xargs): LF on POSIX, CR LF on Windows.
+extern const std::string_view own_line_end;
+
 }  // namespace kit::host
 
 #endif

@@ -17,6 +17,8 @@
 
 namespace kit::host {
 
+const std::string_view own_line_end = "\n";
+
 std::ptrdiff_t read_some(descriptor d, void *dst, std::size_t n)
 {
     for (;;) {

@@ -8,6 +8,9 @@
 #include "host/handles_windows.hpp"
 
 namespace kit::host {
+
+const std::string_view own_line_end = "\r\n";
+
 namespace {
 
 descriptor descriptor_of(HANDLE h)

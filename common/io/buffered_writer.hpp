@@ -28,6 +28,8 @@ public:
 
     host::descriptor fd() const { return fd_; }
     bool is_text() const { return mode_ == stream_mode::text; }
+    // A console whose reader has gone, which drops every later text.
+    bool reader_gone() const { return dropped_; }
     // Writes out what the buffer holds, after every write handed to the
     // writer thread.
     void flush();

@@ -25,7 +25,9 @@ void console::print(std::span<const print_part> parts)
         written_out_first_->flush();
     draw_held_back();
     for (const print_part &part : parts) {
-        if (!kit_text_utf8_)
+        if (part.stored)
+            append_stored(reinterpret_cast<const unsigned char *>(part.text.data()), part.text.size());
+        else if (!kit_text_utf8_)
             append(part.text.data(), part.text.size());
         else if (part.verbatim)
             write_user_text_utf8(part.text);

@@ -26,12 +26,22 @@ struct print_part {
 
     std::string_view text;
     bool verbatim = false;
+    bool stored = false;  // goes out as it is, in every mode and character set
 };
 
 constexpr print_part verbatim(std::string_view bytes)
 {
     print_part part(bytes);
     part.verbatim = true;
+    return part;
+}
+
+// The host's own line end, which the text mode would turn into CR LF on
+// every host: a list that other programs read ends its lines so.
+inline print_part host_line_end()
+{
+    print_part part(host::own_line_end);
+    part.stored = true;
     return part;
 }
 

@@ -3,6 +3,7 @@
 #include "run/option_reader.hpp"
 #include "host/host_paths.hpp"
 #include "run/process.hpp"
+#include "text/sjis_text.hpp"
 
 namespace kit {
 
@@ -11,6 +12,12 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes)
     if (arg.empty() || prefixes.find(arg[0]) == std::string_view::npos)
         return false;
     return !(arg[0] == '/' && has_separator_after_first(arg));
+}
+
+void need_file_names_or_exit(int argc, int names)
+{
+    if (argc - 1 < names)
+        exit_with(text::too_few_names, 1);
 }
 
 const char *file_argument(int argc, char **argv, int n, std::string_view prefixes)

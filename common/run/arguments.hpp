@@ -16,6 +16,11 @@ bool is_option_argument(std::string_view arg, std::string_view prefixes);
 // Without prefixes every argument is a file name.
 const char *file_argument(int argc, char **argv, int n, std::string_view prefixes = {});
 
+// Ends the run with "ﾌｧｲﾙ名が足りない", status 1, where fewer than names
+// file names were given (every argument a name).  Only a run with a long
+// option comes here short: one without shows the help instead.
+void need_file_names_or_exit(int argc, int names);
+
 // Where the first option argument stands, 0 when there is none.
 int option_argument_index(int argc, char **argv, std::string_view prefixes);
 

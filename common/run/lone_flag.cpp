@@ -14,6 +14,14 @@ void exit_with_asked_texts()
     exit_process(0);
 }
 
+void exit_with_listed_answer()
+{
+    std_out.flush();
+    if (std_out.write_failed() || std_out.reader_gone())
+        exit_with(text::write_error, 1);
+    exit_process(0);
+}
+
 lone_flag lone_flag_of(int argc, const char *const *argv)
 {
     if (argc != 2)

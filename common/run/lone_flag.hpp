@@ -25,6 +25,12 @@ inline bool asks_for_help(int argc, const char *const *argv)
 // written (a full disk), as for any output asked for.
 [[noreturn]] void exit_with_asked_texts();
 
+// Ends a run whose answer is a list on standard output, which other
+// programs read (a pipe into xargs): status 0, or "write error" and 1
+// where any of it could not be written, a reader that has gone included,
+// since a list cut short would pass for the whole answer.
+[[noreturn]] void exit_with_listed_answer();
+
 // --version alone: writes the banner line to standard output, and nothing
 // else, and ends the run with status 0.  Otherwise it returns.
 void answer_version(int argc, const char *const *argv, std::string_view banner);

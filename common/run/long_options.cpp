@@ -117,7 +117,11 @@ std::optional<std::uint64_t> count_value(std::string_view text, std::uint64_t le
     if (unit != 1)
         text.remove_suffix(1);
     bool hex;
-    const std::string_view digits = without_hex_prefix(text, hex);
+    std::string_view digits = without_hex_prefix(text, hex);
+    // Leading zeros are no fault, however many: only the digits after them
+    // count towards the limit that keeps the value from overflowing.
+    while (digits.size() > 1 && digits[0] == '0')
+        digits.remove_prefix(1);
     std::optional<std::uint64_t> value;
     if (hex) {
         value = hex_digits_value(digits, 12);

@@ -63,7 +63,8 @@ void read_long_options_or_exit(const split_arguments &args, std::span<const opti
 // fields (either case, an optional 0x, at most 8 digits, nothing after
 // them).  A byte: one or two hex digits, an optional 0x.  A count or size:
 // decimal digits, or 0x and hex digits, with an optional K (times 1024) or
-// M (times 1048576) in either case, from least to most.
+// M (times 1048576) in either case, from least to most; leading zeros, as
+// many as are written, are no fault.
 std::optional<std::uint32_t> address_value(std::string_view text);
 std::optional<std::uint8_t> byte_value(std::string_view text);
 std::optional<std::uint64_t> count_value(std::string_view text, std::uint64_t least, std::uint64_t most);

@@ -1,5 +1,7 @@
 #include "run/opening.hpp"
 
+#include <vector>
+
 #include "host/host_arguments.hpp"
 #include "run/lone_flag.hpp"
 #include "run/process.hpp"
@@ -15,11 +17,13 @@ split_arguments open_run(int &argc, char **&argv, const run_opening &opening)
     if (opening.opens_with_banner)
         (help_asked ? std_out : std_err).print({opening.banner});
     if (help_asked) {
-        std_out.print(opening.help);
+        std::vector<print_part> texts(opening.help.begin(), opening.help.end());
+        texts.insert(texts.end(), opening.options_help.begin(), opening.options_help.end());
+        std_out.print(texts);
         exit_with_asked_texts();
     }
     split_arguments split = take_long_options(argc, argv);
-    if (argc < opening.least_arguments)
+    if (argc < opening.least_arguments && split.long_options.empty())
         exit_with_help(opening);
     return split;
 }

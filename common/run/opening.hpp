@@ -17,16 +17,20 @@ struct run_opening {
     int least_arguments;     // with the program name; fewer show the help
     console *help_console;   // where a run with too few arguments shows it
     std::span<const print_part> help;  // its sections, printed as one call
+    // The option lines that --help alone writes after the help.
+    std::span<const print_part> options_help = {};
 };
 
 // Takes the host's arguments in place of main's (take_host_arguments()),
 // sets up the console, answers --version, writes the banner (on standard
 // error), takes the long options out of the arguments, and shows the help
-// when too few DOS arguments were given (a run whose only arguments are
-// long options is a run with none); the help ends the run with status 0.
-// --help alone writes the same texts in the same order, all on standard
-// output, so that a pager gets them whole.  argc and argv then hold the
-// DOS arguments.
+// when too few DOS arguments and no long option were given; the help ends
+// the run with status 0.  A run with a long option is never the help: a
+// make rule whose file variable is empty must fail, not write the help
+// into its target, so the tool then refuses what is missing itself.
+// --help alone writes the same texts in the same order, then the option
+// lines, all on standard output, so that a pager gets them whole.  argc
+// and argv then hold the DOS arguments.
 split_arguments open_run(int &argc, char **&argv, const run_opening &opening);
 
 // The help as a run with too few arguments shows it, and status 0.

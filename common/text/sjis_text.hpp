@@ -20,6 +20,13 @@ inline constexpr auto heading_description = "  \x81y\x90\xE0\x96\xBE\x81z\n"sv;
 //   【注意】
 inline constexpr auto heading_caution = "  \x81y\x92\x8D\x88\xD3\x81z\n"sv;
 
+// The option lines that --help writes after the help: this heading, the
+// tool's line, then "      詳しくは man %s\n" with the tool's command name.
+//   【ｵﾌﾟｼｮﾝ】
+inline constexpr auto heading_options = "  \x81y\xB5\xCC\xDF\xBC\xAE\xDD\x81z\n"sv;
+//       詳しくは man
+inline constexpr auto see_man_head = "      \x8F\xDA\x82\xB5\x82\xAD\x82\xCD man "sv;
+
 // "%s がｵｰﾌﾟﾝできない\n", the tools' common "cannot open": the name, then
 // this tail.
 inline constexpr auto cannot_open_tail =
@@ -43,6 +50,8 @@ inline constexpr auto exclusive_options_between = " \x82\xC6 "sv;
 //  は一緒に指定できない
 inline constexpr auto exclusive_options_tail =
     " \x82\xCD\x88\xEA\x8F\x8F\x82\xC9\x8Ew\x92\xE8\x82\xC5\x82\xAB\x82\xC8\x82\xA2\n"sv;
+// ﾌｧｲﾙ名が足りない: fewer file names than a count of lanes needs.
+inline constexpr auto too_few_names = "\xCC\xA7\xB2\xD9\x96\xBC\x82\xAA\x91\xAB\x82\xE8\x82\xC8\x82\xA2\n"sv;
 
 // The converters' faults on their data files.
 inline constexpr auto write_error = "write error\n"sv;

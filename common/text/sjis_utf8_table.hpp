@@ -22,7 +22,7 @@ struct sjis_char {
     std::uint16_t unicode;
 };
 
-inline constexpr std::array<sjis_char, 133> sjis_utf8_table = {{
+inline constexpr std::array<sjis_char, 135> sjis_utf8_table = {{
     {0x8140, 0x3000},  // 　
     {0x8143, 0xFF0C},  // ，
     {0x8144, 0xFF0E},  // ．
@@ -128,9 +128,11 @@ inline constexpr std::array<sjis_char, 133> sjis_utf8_table = {{
     {0x8F8F, 0x7DD2},  // 緒
     {0x8FC1, 0x6D88},  // 消
     {0x8FC8, 0x7701},  // 省
+    {0x8FDA, 0x8A73},  // 詳
     {0x9094, 0x6570},  // 数
     {0x90E0, 0x8AAC},  // 説
     {0x90E6, 0x5148},  // 先
+    {0x91AB, 0x8DB3},  // 足
     {0x91CA, 0x99C4},  // 駄
     {0x926C, 0x5024},  // 値
     {0x926E, 0x5730},  // 地

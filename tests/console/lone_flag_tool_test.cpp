@@ -24,7 +24,8 @@ using kit::testing::tool_result;
 class help_flag : public ::testing::TestWithParam<tool_help> {};
 
 // Every byte that a run without arguments writes, in the same order, all
-// on standard output; the run without arguments keeps its streams.
+// on standard output, then the option lines; the run without arguments
+// keeps its streams and names no option.
 TEST_P(help_flag, writes_what_no_argument_writes_on_standard_output)
 {
     const tool_help &t = GetParam();
@@ -35,9 +36,9 @@ TEST_P(help_flag, writes_what_no_argument_writes_on_standard_output)
     EXPECT_EQ(bare.out, console(t.out));
     EXPECT_EQ(bare.err, console(t.err));
     EXPECT_EQ(flag.status, 0);
-    EXPECT_EQ(flag.out, console(t.in_order()));
+    EXPECT_EQ(flag.out, console(t.help_flag_out()));
     EXPECT_EQ(flag.err, "");
-    EXPECT_EQ(flag.out, bare.err + bare.out);
+    EXPECT_EQ(flag.out, bare.err + bare.out + console(t.options));
     EXPECT_TRUE(dir.names().empty());
 }
 
@@ -89,7 +90,7 @@ std::vector<flag_case> flag_cases()
     // A file of the flag's name is there and stays untouched.
     for (const tool_help &t : every_tool()) {
         cases.push_back({std::string(t.name) + "_help", t.exe, {"--help"}, {"--help"}, 0,
-                         console(t.in_order()), "", {"--help"}});
+                         console(t.help_flag_out()), "", {"--help"}});
         cases.push_back({std::string(t.name) + "_version", t.exe, {"--version"}, {"--version"}, 0,
                          crlf(t.banner), "", {"--version"}});
     }
@@ -100,10 +101,9 @@ std::vector<flag_case> flag_cases()
     const std::string lanefork_banner = "LANEFORK Version 1.2\r\n";
     const std::string laneknit_banner = "LANEKNIT Version 1.2\r\n";
     // Anywhere but alone, --help and --version are long options that no
-    // tool knows; alone among long options they make a run without
-    // arguments.
+    // tool knows, also where they are the only long options: a run with
+    // one is never the help text.
     const auto unknown = [](const std::string &arg) { return arg + console(" というｵﾌﾟｼｮﾝはない\n"); };
-    const tool_help &lanefork_texts = every_tool()[2];
     std::vector<flag_case> others = {
         // The converters' options, and their file names.
         {"recflat_help_with_a_file", recflat, {"--help", "x"}, {}, 1, "", "RECFLAT Version 1.4\r\n" + unknown("--help"),
@@ -114,8 +114,7 @@ std::vector<flag_case> flag_cases()
          "IMGCAST Version 1.2\r\n" + unknown("--version"), {}},
         {"imgcast_one_dash", imgcast, {"-help"}, {}, 1, "", bad_address, {}},
         {"lanefork_help_with_a_file", lanefork, {"--help", "x"}, {}, 1, "", lanefork_banner + unknown("--help"), {}},
-        {"lanefork_spelled_out", lanefork, {"--help=yes"}, {}, 0, console(lanefork_texts.out),
-         console(lanefork_texts.err), {}},
+        {"lanefork_spelled_out", lanefork, {"--help=yes"}, {}, 1, "", lanefork_banner + unknown("--help=yes"), {}},
         {"laneknit_version_with_files", laneknit, {"--version", "x", "y"}, {}, 1, "",
          laneknit_banner + unknown("--version"), {}},
         // Delete patterns, whatever they look like, but for long options.
@@ -125,8 +124,8 @@ std::vector<flag_case> flag_cases()
         // same where it does not.
         {"hushrm_other_case", hushrm, {"--HELP"}, {"--HELP", "--help"}, 0, "", "", {"--help"}, on_host::posix},
         {"hushrm_other_case_same_name", hushrm, {"--HELP"}, {"--help"}, 0, "", "", {}, on_host::windows},
-        {"hushrm_version_twice", hushrm, {"--version", "--version"}, {"--version"}, 0, console(every_tool()[4].out),
-         "", {"--version"}},
+        {"hushrm_version_twice", hushrm, {"--version", "--version"}, {"--version"}, 1, "", unknown("--version"),
+         {"--version"}},
     };
     cases.insert(cases.end(), others.begin(), others.end());
     return cases;

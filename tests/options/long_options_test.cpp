@@ -46,6 +46,13 @@ TEST(long_option_values, read_as_the_option_syntax_says)
         {"12G", none, none, none},
         {"1.5K", none, none, none},
         {"123", 0x123, none, 123},
+        // Leading zeros, as many as are written; an address keeps its 8 digits.
+        {"0000000000000016", none, none, 16},
+        {"0x00000000000000000010", none, none, 16},
+        {"00000000000000000000032K", none, none, 32 * 1024},
+        {"000000000000000000000000", none, none, none},
+        {"00000000000000000004294967297", none, none, none},
+        {"18446744073709551632", none, none, none},
     };
     for (const value_case &c : cases) {
         SCOPED_TRACE(c.text);

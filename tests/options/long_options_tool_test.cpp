@@ -61,8 +61,12 @@ std::string exclusive(const std::string &a, const std::string &b)
 {
     return a + console(" と ") + b + console(" は一緒に指定できない\n");
 }
-std::string outside(const std::string &address) { return console("ｱﾄﾞﾚｽ " + address + " のﾃﾞｰﾀがｲﾒｰｼﾞに入らない\n"); }
-std::string overlap(const std::string &address) { return console("ｱﾄﾞﾚｽ " + address + " に違うﾃﾞｰﾀが重なる\n"); }
+// Both stand over the last progress display, as the summary does.
+std::string outside(const std::string &address) { return console("\rｱﾄﾞﾚｽ " + address + " のﾃﾞｰﾀがｲﾒｰｼﾞに入らない\n"); }
+std::string overlap(const std::string &address) { return console("\rｱﾄﾞﾚｽ " + address + " に違うﾃﾞｰﾀが重なる\n"); }
+const std::string too_few_names = console("ﾌｧｲﾙ名が足りない\n");
+// What a list that other programs read ends its lines with.
+const std::string host_line_end = kit::testing::applies_here(on_host::windows) ? "\r\n" : "\n";
 
 // A recflat run on IN.MOT with an earlier OUT.BIN beside it.
 option_case recflat_case(const char *name, const std::string &records, std::vector<std::string> options, int status,
@@ -97,11 +101,12 @@ std::string ihex_records(const std::string &image, std::uint32_t start, std::siz
     return s + crlf(extra) + crlf(ihex_end_line);
 }
 
-std::string srec_records(int type, const std::string &image, std::uint32_t start, std::uint32_t entry)
+std::string srec_records(int type, const std::string &image, std::uint32_t start, std::uint32_t entry,
+                         std::size_t size = 16)
 {
     std::string s;
-    for (std::size_t at = 0; at < image.size(); at += 16)
-        s += crlf(srec_line(type, start + static_cast<std::uint32_t>(at), image.substr(at, 16)));
+    for (std::size_t at = 0; at < image.size(); at += size)
+        s += crlf(srec_line(type, start + static_cast<std::uint32_t>(at), image.substr(at, size)));
     return s + crlf(srec_line(10 - type, entry, ""));
 }
 
@@ -166,6 +171,9 @@ std::vector<option_case> cases()
         recflat_case("laid_out_one_byte_below_the_start", window_falling, {"--start=8001"}, 1, outside("00008000")),
         recflat_case("laid_out_past_the_end", window_falling, {"--start=8000", "--size=0x18"}, 1, outside("00008018")),
         recflat_case("size_after_a_bias", two, {"/-8", "--size=24"}, 1, outside("00000040")),
+        // No digit limit: leading zeros, as many as are written.
+        recflat_case("size_with_many_leading_zeros", two, {"--size=0000000000000000000096"}, 0,
+                     r16 + ff(0x20) + s16 + ff(0x20)),
         // ---- recflat: overlaps ----
         recflat_case("the_same_bytes_twice", srec_file({{0x20, s16}, {0x20, s16}}), {"--overlap=error"}, 0, s16),
         recflat_case("different_bytes_refused_at_the_lowest",
@@ -199,6 +207,32 @@ std::vector<option_case> cases()
         refused("lanes_below_2", LANEKNIT_PATH, laneknit_banner, {"IN.MOT", "A", "B", "--lanes=1"},
                 bad_value("--lanes=1")),
         refused("no_banner_for_the_delete", HUSHRM_PATH, "", {"--dry", "*.MOT"}, unknown("--dry")),
+        // An exclusive pair stands where its second argument stands.
+        refused("the_pair_before_a_later_refusal", RECFLAT_PATH, recflat_banner, {"IN.MOT", "/10", "--start=0", "--bad"},
+                exclusive("/10", "--start=0")),
+        refused("a_refusal_before_the_pair", RECFLAT_PATH, recflat_banner, {"IN.MOT", "--bad", "/10", "--start=0"},
+                unknown("--bad")),
+        // A run with a long option is never the help text: a make rule
+        // whose file variable is empty fails instead of writing the help
+        // into its target.
+        refused("no_input_name_with_an_option", RECFLAT_PATH, recflat_banner, {"--overlap=error"},
+                console("テキストファイルの指定がない\n")),
+        refused("an_unknown_option_alone", RECFLAT_PATH, recflat_banner, {"--helpx"}, unknown("--helpx")),
+        refused("no_image_name_with_an_option", IMGCAST_PATH, imgcast_banner, {"--srec"},
+                console("入力ﾌｧｲﾙが指定してない")),
+        refused("no_image_name_for_two_lanes", LANEFORK_PATH, lanefork_banner, {"--lanes=2"}, too_few_names),
+        refused("one_lane_short_of_two", LANEKNIT_PATH, laneknit_banner, {"IN.MOT", "--lanes=2"}, too_few_names),
+        refused("no_image_name_for_four_lanes", LANEKNIT_PATH, laneknit_banner, {"--lanes=4", "A", "B", "C", "D"},
+                too_few_names),
+        refused("lanes_refused_before_the_names", LANEFORK_PATH, lanefork_banner, {"--lanes=9"}, bad_value("--lanes=9")),
+        refused("an_unknown_option_alone_for_the_delete", HUSHRM_PATH, "", {"--dry"}, unknown("--dry")),
+        {"a_dry_run_alone_shows_the_help", HUSHRM_PATH, {}, {"--dry-run"}, 0,
+         console(kit::testing::hushrm_banner + kit::testing::hushrm_help), "", {}},
+        // An S3 record holds 250 data bytes at most.
+        refused("srec_record_size_past_250", IMGCAST_PATH, imgcast_banner, {"IN.MOT", "--srec", "--record-size=251"},
+                bad_value("--record-size=251")),
+        refused("srec_after_a_record_size_past_250", IMGCAST_PATH, imgcast_banner,
+                {"--record-size=255", "IN.MOT", "--srec"}, bad_value("--record-size=255")),
         // ---- imgcast ----
         imgcast_case("records_of_32_bytes", image_300, {"--record-size=32"}, 0, ihex_records(image_300, 0, 32)),
         imgcast_case("records_of_one_byte", ten, {"--record-size=1"}, 0, ihex_records(ten, 0, 1)),
@@ -216,6 +250,13 @@ std::vector<option_case> cases()
                      srec_records(2, image_300.substr(0, 32), 0xFFFFE0, 0)),
         imgcast_case("srec_s3_from_1000000", image_300.substr(0, 32), {"--srec", "/FFFFE1", "--entry=0x8000"},
                      0xFFFFE1, srec_records(3, image_300.substr(0, 32), 0xFFFFE1, 0x8000)),
+        // The type holds the entry address too: it is never cut to fit.
+        imgcast_case("srec_type_holds_the_entry", image_300.substr(0, 32), {"/8000", "--srec", "--entry=08000210"},
+                     0x8000, srec_records(3, image_300.substr(0, 32), 0x8000, 0x08000210)),
+        imgcast_case("srec_s2_for_an_entry_past_ffff", ten, {"--srec", "--entry=10000"}, 0,
+                     srec_records(2, ten, 0, 0x10000)),
+        imgcast_case("srec_records_of_250", image_300, {"--srec", "--record-size=250"}, 0,
+                     srec_records(1, image_300, 0, 0, 250)),
         // ---- lanefork and laneknit ----
         {"four_lanes_of_ten_bytes", LANEFORK_PATH, {{"IN.BIN", ten}}, {"--lanes=4", "IN.BIN", "U1", "U2", "U3", "U4"},
          0, "", lanefork_banner + lane_lines({3, 3, 2, 2}),
@@ -227,8 +268,8 @@ std::vector<option_case> cases()
         {"two_lanes_named_as_ever", LANEFORK_PATH, {{"IN.BIN", ten}}, {"IN.BIN", "--lanes=2"}, 0, "",
          lanefork_banner + lanefork_summary(5, 5),
          {{"IN.BIN", ten}, {"IN.EVN", lane_of(ten, 0, 2)}, {"IN.ODD", lane_of(ten, 1, 2)}}},
-        {"three_lanes_too_few_names_show_the_help", LANEFORK_PATH, {{"IN.BIN", ten}}, {"--lanes=3", "IN.BIN", "A", "B"},
-         0, "", console(kit::testing::lanefork_banner + kit::testing::lanefork_help), {{"IN.BIN", ten}}},
+        {"three_lanes_too_few_names", LANEFORK_PATH, {{"IN.BIN", ten}}, {"--lanes=3", "IN.BIN", "A", "B"}, 1, "",
+         lanefork_banner + too_few_names, {{"IN.BIN", ten}}},
         {"a_lane_that_is_the_image", LANEFORK_PATH, {{"IN.BIN", ten}}, {"--lanes=3", "IN.BIN", "A", "IN.BIN", "C"}, 1,
          "", lanefork_banner + cannot_open("IN.BIN"), {{"IN.BIN", ten}}},
         {"two_lanes_one_file", LANEFORK_PATH, {{"IN.BIN", ten}}, {"--lanes=3", "IN.BIN", "A", "B", "A"}, 1, "",
@@ -281,7 +322,7 @@ TEST(hushrm_dry_run, lists_what_it_would_delete_across_directories)
     dir.write("sub/OLD.TMP", "c");
     const tool_result r = dir.run(HUSHRM_PATH, {"--dry-run", "*.TMP", "sub\\*.TMP", "none/*.TMP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "ROM.TMP\r\nsub\\OLD.TMP\r\n");
+    EXPECT_EQ(r.out, "ROM.TMP" + host_line_end + "sub\\OLD.TMP" + host_line_end);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(dir.names(), (std::vector<std::string>{"KEEP.BIN", "ROM.TMP", "sub"}));
     EXPECT_EQ(dir.read("sub/OLD.TMP"), "c");
@@ -298,8 +339,28 @@ TEST(hushrm_dry_run, leaves_out_what_the_delete_leaves)
     std::filesystem::create_directory(dir.path() / "SUB.TMP");
     const tool_result r = dir.run(HUSHRM_PATH, {"--dry-run", "*.TMP"});
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "ROM.TMP\r\n");
+    EXPECT_EQ(r.out, "ROM.TMP" + host_line_end);
     EXPECT_EQ(r.err, "");
+}
+
+// The list is the run's answer: one that cannot be written, to a full disk
+// or to a reader that has gone, is a failed write.
+TEST(hushrm_dry_run, fails_where_its_list_cannot_be_written)
+{
+    temp_dir dir;
+    dir.write("ROM.TMP", "a");
+    if (kit::testing::applies_here(on_host::posix)) {
+        const tool_result full =
+            dir.run(HUSHRM_PATH, {"--dry-run", "*.TMP"}, kit::testing::stdout_to(kit::testing::full_device()));
+        EXPECT_EQ(full.status, 1);
+        EXPECT_EQ(full.err, crlf("write error\n"));
+    }
+    kit::testing::run_options gone;
+    gone.stdout_reader_gone = true;
+    const tool_result r = dir.run(HUSHRM_PATH, {"--dry-run", "*.TMP"}, gone);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, crlf("write error\n"));
+    EXPECT_EQ(dir.read("ROM.TMP"), "a");
 }
 
 // An image whose size is not known before it is read gets S3 records.
@@ -311,6 +372,19 @@ TEST(imgcast_srec, from_a_pipe_writes_s3)
     const tool_result r = dir.run(IMGCAST_PATH, {"PIPE", "OUT.S28", "--srec"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(dir.read("OUT.S28"), srec_records(3, ten, 0, 0));
+}
+
+// Records that rise need no output that can seek: a byte below --start is
+// refused as it is on a regular file, also on a device.
+TEST(recflat_start, refuses_rising_records_below_it_on_a_device)
+{
+    KIT_ONLY_ON(on_host::posix);
+    temp_dir dir;
+    dir.write("IN.MOT", srec_file({{0x10, r16}, {0x40, s16}}));
+    const tool_result r = dir.run(RECFLAT_PATH, {"IN.MOT", "/dev/null", "--start=11"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, says_srec);
+    EXPECT_EQ(r.err, recflat_banner + outside("00000010"));
 }
 
 // objcopy, where installed, reads the S-records back to the image and

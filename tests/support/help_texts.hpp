@@ -69,6 +69,19 @@ inline const std::string hushrm_help =
     "  【注意】\n"
     "    不用意に使うとファイルがみんな消える．\n";
 
+// The option lines that --help alone writes after the help.
+inline std::string options_help(const std::string &options_line, const std::string &command)
+{
+    return "  【ｵﾌﾟｼｮﾝ】\n" + options_line + "      詳しくは man " + command + "\n";
+}
+
+inline const std::string recflat_options =
+    options_help("      --fill=XX --size=N --start=ADDR --overlap=error|last --crc32=ADDR\n", "recflat");
+inline const std::string imgcast_options = options_help("      --record-size=N --srec --entry=ADDR\n", "imgcast");
+inline const std::string lanefork_options = options_help("      --lanes=N\n", "lanefork");
+inline const std::string laneknit_options = options_help("      --lanes=N\n", "laneknit");
+inline const std::string hushrm_options = options_help("      --dry-run\n", "hushrm");
+
 }  // namespace kit::testing
 
 #endif
