@@ -9,13 +9,14 @@
 # Every kit output is first compared with its peer's; a difference stops the
 # run before any timing.  Then each job runs kit, peer and floor in rounds,
 # the order rotated each round, and the table shows min and median ratios
-# and the largest resident size of any run.  Inputs and outputs stay in the
-# page cache (the work directory is on disk, read back once before timing);
-# standard output and error of every timed run go to /dev/null.
+# of the wall time, the CPU time (user + system) of kit and floor and their
+# ratio, and the largest resident size of any run.  Inputs and outputs stay
+# in the page cache (the work directory is on disk, read back once before
+# timing); standard output and error of every timed run go to /dev/null.
 #
 # --before DIR times a second build of the kit (an earlier commit, say) in
 # the same rounds, after the same output check, and adds its times and
-# its ratio to the kit's.
+# its ratio to the kit's, by the clock and in CPU time.
 #
 # This prints figures and judges nothing: it is no test, and ctest never
 # runs it.
@@ -39,7 +40,7 @@ while [ $# -gt 0 ]; do
     --quick) quick=1; shift ;;
     --hyperfine) cross_check=1; shift ;;
     --before) before=$(cd "$2" && pwd); shift 2 ;;
-    -h | --help) sed -n '2,21p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -225,11 +226,11 @@ time_job() {
     shift 3
     local out
     out=$("$runner" -r "$rounds" -w 1 "$@")
-    while read -r name runs min med max cpu rss failed; do
+    while read -r name runs min med max cpu_min cpu rss failed; do
         if [ "$failed" -ne 0 ]; then
             say "$job $size: $name failed in $failed of $runs runs"
         fi
-        echo "$job $size $name $runs $min $med $max $cpu $rss" >>"$results"
+        echo "$job $size $name $runs $min $med $max $cpu_min $cpu $rss" >>"$results"
     done <<<"$out"
     say "  timed $job at $size"
 }
@@ -359,26 +360,32 @@ function mark(value, goal) { return goal > 0 && value > goal ? "*" : " " }
 {
     key = $1 " " $2
     if (!(key in seen)) { seen[key] = 1; order[++n] = key }
-    mn[key, $3] = $5; md[key, $3] = $6; rss[key, $3] = $9; runs[key] = $4
+    mn[key, $3] = $5; md[key, $3] = $6; cmn[key, $3] = $8; cmd[key, $3] = $9; rss[key, $3] = $10; runs[key] = $4
     if ($3 == "before") with_before = 1
 }
 END {
     printf "one run on %s; times are medians in ms, ratios min / median\n\n", machine
-    printf "| job | size | runs | kit ms | peer ms | floor ms | kit/peer min | kit/peer med | kit/floor min | kit/floor med | max RSS KiB kit / peer / floor |"
-    if (with_before) printf " before ms | kit/before med |"
-    printf "\n|---|---|---|---|---|---|---|---|---|---|---|"
-    if (with_before) printf "---|---|"
+    printf "| job | size | runs | kit ms | peer ms | floor ms | kit/peer min | kit/peer med | kit/floor min | kit/floor med | kit CPU ms | floor CPU ms | kit/floor CPU min | kit/floor CPU med | max RSS KiB kit / peer / floor |"
+    if (with_before) printf " before ms | before CPU ms | kit/before med | kit/before CPU med |"
+    printf "\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"
+    if (with_before) printf "---|---|---|---|"
     printf "\n"
     for (i = 1; i <= n; ++i) {
         k = order[i]; split(k, f, " ")
         pm = mn[k, "kit"] / mn[k, "peer"]; pd = md[k, "kit"] / md[k, "peer"]
         fm = mn[k, "kit"] / mn[k, "floor"]; fd = md[k, "kit"] / md[k, "floor"]
-        printf "| %s | %s | %d | %.3f | %.3f | %.3f | %.3fx | %.3fx%s | %.2fx | %.2fx%s | %d / %d / %d |",
+        cm = cmn[k, "floor"] > 0 ? cmn[k, "kit"] / cmn[k, "floor"] : 0
+        cd = cmd[k, "floor"] > 0 ? cmd[k, "kit"] / cmd[k, "floor"] : 0
+        printf "| %s | %s | %d | %.3f | %.3f | %.3f | %.3fx | %.3fx%s | %.2fx | %.2fx%s | %.3f | %.3f | %.2fx | %.2fx | %d / %d / %d |",
             f[1], f[2], runs[k], md[k, "kit"] / 1000, md[k, "peer"] / 1000, md[k, "floor"] / 1000,
             pm, pd, mark(pd, goal_peer(f[1], f[2])), fm, fd, mark(fd, goal_floor(f[1], f[2])),
+            cmd[k, "kit"] / 1000, cmd[k, "floor"] / 1000, cm, cd,
             rss[k, "kit"], rss[k, "peer"], rss[k, "floor"]
-        if (with_before)
-            printf " %.3f | %.2fx |", md[k, "before"] / 1000, md[k, "kit"] / md[k, "before"]
+        if (with_before) {
+            cb = cmd[k, "before"] > 0 ? cmd[k, "kit"] / cmd[k, "before"] : 0
+            printf " %.3f | %.3f | %.2fx | %.2fx |", md[k, "before"] / 1000, cmd[k, "before"] / 1000,
+                md[k, "kit"] / md[k, "before"], cb
+        }
         printf "\n"
         tool = f[1]; sub(/-.*/, "", tool)
         if (rss[k, "kit"] > top[tool]) top[tool] = rss[k, "kit"]

@@ -11,10 +11,12 @@
  *
  * PROG is run as given (no PATH search, no shell: both would be timed too),
  * with standard input, output and error on /dev/null.  Wall time is taken
- * around spawn and reap; the peak resident size comes from wait4().
+ * around spawn and reap; CPU time (user + system) and the peak resident
+ * size come from wait4().  A change that trades one for the other (work
+ * moved to another core) shows as wall time down and CPU time up.
  *
  * One line per command on standard output:
- *   NAME RUNS MIN_US MEDIAN_US MAX_US CPU_MEDIAN_US MAXRSS_KIB FAILED_RUNS
+ *   NAME RUNS MIN_US MEDIAN_US MAX_US CPU_MIN_US CPU_MEDIAN_US MAXRSS_KIB FAILED_RUNS
  */
 #define _GNU_SOURCE
 #include <errno.h>
@@ -194,8 +196,9 @@ int main(int argc, char **argv)
     for (int k = 0; k < n; ++k) {
         struct command *c = &commands[k];
         double med = median(c->wall_us, rounds);
-        printf("%s %d %.1f %.1f %.1f %.1f %ld %d\n", c->name, rounds, c->wall_us[0], med,
-               c->wall_us[rounds - 1], median(c->cpu_us, rounds), c->max_rss_kib, c->failed);
+        double cpu_med = median(c->cpu_us, rounds);
+        printf("%s %d %.1f %.1f %.1f %.1f %.1f %ld %d\n", c->name, rounds, c->wall_us[0], med,
+               c->wall_us[rounds - 1], c->cpu_us[0], cpu_med, c->max_rss_kib, c->failed);
     }
     return 0;
 }

@@ -30,7 +30,7 @@ char *put_pair(char *p, unsigned byte)
 }
 
 // The digits of n data bytes, their sum added to sum, unrolled in steps
-// of 16 bytes as the usual record's loop is compiled whole.
+// of 16 bytes.
 inline char *put_data_pairs(char *p, const unsigned char *bytes, int n, unsigned &sum)
 {
 #pragma GCC unroll 16
@@ -41,10 +41,33 @@ inline char *put_data_pairs(char *p, const unsigned char *bytes, int n, unsigned
     return p;
 }
 
-}  // namespace
+// A data record of count bytes, its loop compiled whole.
+template <int count>
+char *data_record_line(std::uint32_t address, const unsigned char *bytes, bool cr_lf, char *line)
+{
+    const unsigned high = (address >> 8) & 0xFF;
+    const unsigned low = address & 0xFF;
+    unsigned sum = static_cast<unsigned>(count) + high + low;
+    char *p = line;
+    *p++ = ':';
+    p = put_pair(p, static_cast<unsigned>(count));
+    p = put_pair(p, high);
+    p = put_pair(p, low);
+    p = put_pair(p, data_record);
+    for (int i = 0; i < count; ++i) {
+        sum += bytes[i];
+        p = put_pair(p, bytes[i]);
+    }
+    p = put_pair(p, 0u - sum);
+    if (cr_lf)
+        *p++ = '\r';
+    *p++ = '\n';
+    return p;
+}
 
-char *format_record(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count, bool cr_lf,
-                    char *line)
+// A record line of any type and length, its data 16 bytes a step.
+inline char *record_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count, bool cr_lf,
+                         char *line)
 {
     const unsigned high = (address_field >> 8) & 0xFF;
     const unsigned low = address_field & 0xFF;
@@ -55,15 +78,20 @@ char *format_record(unsigned type, std::uint32_t address_field, const unsigned c
     p = put_pair(p, high);
     p = put_pair(p, low);
     p = put_pair(p, type);
-    for (int i = 0; i < count; ++i) {
-        sum += bytes[i];
-        p = put_pair(p, bytes[i]);
-    }
+    p = put_data_pairs(p, bytes, count, sum);
     p = put_pair(p, 0u - sum);
     if (cr_lf)
         *p++ = '\r';
     *p++ = '\n';
     return p;
+}
+
+}  // namespace
+
+char *format_record(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count, bool cr_lf,
+                    char *line)
+{
+    return record_line(type, address_field, bytes, count, cr_lf, line);
 }
 
 char *format_data_record(const unsigned char *block, int count, std::uint32_t address, char *line)
@@ -87,16 +115,10 @@ int srec_address_bytes_for(std::optional<std::uint64_t> highest)
 
 namespace {
 
-// An S-record line; for the usual 16 bytes its loop is compiled for that
-// count, as format_record()'s is where it is called with it.
-template <int fixed, int fixed_address_bytes = 0>
-char *srec_line(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count, bool cr_lf,
-                char *line)
+// An S-record line, its data 16 bytes a step.
+inline char *srec_line(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count,
+                       bool cr_lf, char *line)
 {
-    if constexpr (fixed != 0)
-        count = fixed;
-    if constexpr (fixed_address_bytes != 0)
-        address_bytes = fixed_address_bytes;
     const unsigned record_count = static_cast<unsigned>(address_bytes + count + 1);
     unsigned sum = record_count;
     char *p = line;
@@ -108,35 +130,8 @@ char *srec_line(char type, int address_bytes, std::uint32_t address, const unsig
         sum += byte;
         p = put_pair(p, byte);
     }
-    if constexpr (fixed != 0) {
-        for (int i = 0; i < fixed; ++i) {
-            sum += bytes[i];
-            p = put_pair(p, bytes[i]);
-        }
-    } else {
-        p = put_data_pairs(p, bytes, count, sum);
-    }
-    p = put_pair(p, ~sum);
-    if (cr_lf)
-        *p++ = '\r';
-    *p++ = '\n';
-    return p;
-}
-
-// An Intel HEX data record of any length, 16 bytes a step.
-char *ihex_data_line(std::uint32_t address, const unsigned char *bytes, int count, bool cr_lf, char *line)
-{
-    const unsigned high = (address >> 8) & 0xFF;
-    const unsigned low = address & 0xFF;
-    unsigned sum = static_cast<unsigned>(count) + high + low;
-    char *p = line;
-    *p++ = ':';
-    p = put_pair(p, static_cast<unsigned>(count));
-    p = put_pair(p, high);
-    p = put_pair(p, low);
-    p = put_pair(p, data_record);
     p = put_data_pairs(p, bytes, count, sum);
-    p = put_pair(p, 0u - sum);
+    p = put_pair(p, ~sum);
     if (cr_lf)
         *p++ = '\r';
     *p++ = '\n';
@@ -148,116 +143,136 @@ char *ihex_data_line(std::uint32_t address, const unsigned char *bytes, int coun
 char *format_srec(char type, int address_bytes, std::uint32_t address, const unsigned char *bytes, int count,
                   bool cr_lf, char *line)
 {
-    return srec_line<0>(type, address_bytes, address, bytes, count, cr_lf, line);
+    return srec_line(type, address_bytes, address, bytes, count, cr_lf, line);
 }
 
-// The lines of a chunk's records, each format's loop compiled for the
-// address length and the usual 16 bytes; the address is held apart from
-// the member, which the lines' bytes might overwrite as far as the
+namespace {
+
+// Where the records stand while a chunk is formatted, held apart from the
+// writer's members, which the lines' bytes might overwrite as far as the
 // compiler can tell.
-char *hex_record_writer::ihex_lines(const unsigned char *data, std::size_t n, char *p)
+struct record_position {
+    std::uint32_t address;
+    std::uint32_t upper_bits;  // of the last data record written
+};
+
+// The lines of one block of Intel HEX.  A record across a 64 KiB boundary
+// would put its bytes past the boundary at the start of the segment it
+// began in: its part from the boundary on is a record of its own.  Each
+// part follows the extended linear address record its upper bits need.
+inline char *ihex_block_lines(record_position &at, const unsigned char *block, int count, bool cr_lf, char *p)
 {
-    const auto size = static_cast<std::size_t>(options_.record_size);
-    const bool cr_lf = cr_lf_;
-    std::uint32_t address = address_;
-    for (std::size_t used = 0; used < n; used += size) {
-        const int count = static_cast<int>(std::min(size, n - used));
-        p = ihex_data_line(address, data + used, count, cr_lf, p);
-        address += static_cast<std::uint32_t>(count);
+    while (count > 0) {
+        if (at.address >> 16 != at.upper_bits) {
+            at.upper_bits = at.address >> 16;
+            const unsigned char upper[2] = {static_cast<unsigned char>(at.address >> 24),
+                                            static_cast<unsigned char>(at.address >> 16)};
+            p = record_line(linear_address_record, 0, upper, 2, cr_lf, p);
+        }
+        const int part = static_cast<int>(
+            std::min<std::uint32_t>(static_cast<std::uint32_t>(count), 0x10000 - (at.address & 0xFFFF)));
+        p = record_line(data_record, at.address, block, part, cr_lf, p);
+        // Unsigned, so that passing 0xFFFFFFFF wraps as 32-bit arithmetic does.
+        at.address += static_cast<std::uint32_t>(part);
+        block += part;
+        count -= part;
     }
-    address_ = address;
     return p;
 }
 
-template <int address_bytes>
-char *hex_record_writer::srec_lines(const unsigned char *data, std::size_t n, char *p)
+// The lines of n bytes of Intel HEX in blocks of size.
+inline char *ihex_lines(record_position &at, const unsigned char *data, std::size_t n, std::size_t size, bool cr_lf,
+                        char *p)
 {
-    const auto size = static_cast<std::size_t>(options_.record_size);
-    const bool cr_lf = cr_lf_;
-    constexpr char type = static_cast<char>('0' + address_bytes - 1);
-    std::uint32_t address = address_;
-    for (std::size_t used = 0; used < n; used += size) {
-        const int count = static_cast<int>(std::min(size, n - used));
-        p = count == record_bytes
-                ? srec_line<record_bytes, address_bytes>(type, address_bytes, address, data + used, count, cr_lf, p)
-                : srec_line<0, address_bytes>(type, address_bytes, address, data + used, count, cr_lf, p);
-        address += static_cast<std::uint32_t>(count);
-    }
-    address_ = address;
+    for (std::size_t used = 0; used < n; used += size)
+        p = ihex_block_lines(at, data + used, static_cast<int>(std::min(size, n - used)), cr_lf, p);
     return p;
 }
 
+// The lines of n bytes of S-records in blocks of size; an S-record holds
+// the whole address and never splits.
+inline char *srec_lines(record_position &at, char type, int address_bytes, const unsigned char *data, std::size_t n,
+                        std::size_t size, bool cr_lf, char *p)
+{
+    for (std::size_t used = 0; used < n; used += size) {
+        const int count = static_cast<int>(std::min(size, n - used));
+        p = srec_line(type, address_bytes, at.address, data + used, count, cr_lf, p);
+        at.address += static_cast<std::uint32_t>(count);
+    }
+    return p;
+}
+
+}  // namespace
+
+// The most characters one block's lines take: a data record cut in two
+// and the address record between them (Intel HEX), or the longest
+// S-record, each line with its CR LF.
+std::size_t hex_record_writer::most_block_text() const
+{
+    const int size = options_.record_size;
+    const std::size_t cr = cr_lf_ ? 1 : 0;
+    if (options_.srec_address_bytes != 0)
+        return longest_srec_line(size) + cr;
+    return record_length(size) + record_length(0) + record_length(2) + 3 * cr;
+}
+
+// A whole chunk of 16-byte Intel HEX records inside one 64 KiB segment, as
+// nearly every chunk is: the special path of the usual record, kept for
+// its measured gain (at 64 MiB imgcast takes some 13 % less CPU time, the
+// median of 24 runs, and 31 % fewer instructions than with the general
+// path alone).  The general path serves every other chunk: the loops it
+// replaced, compiled for each S-record address length and the usual record
+// length, gained only some 6 % for S-records.
+bool hex_record_writer::is_usual_chunk(std::size_t n) const
+{
+    return n == chunk_bytes && options_.record_size == record_bytes && options_.srec_address_bytes == 0 &&
+           !line_by_line_ && address_ >> 16 == upper_bits_ && (address_ & 0xFFFF) <= 0x10000 - chunk_bytes;
+}
+
+void hex_record_writer::write_usual_chunk(const unsigned char *data)
+{
+    const std::size_t line = record_length(record_bytes) + (cr_lf_ ? 1 : 0);
+    char *const start = reinterpret_cast<char *>(out_.room_for(chunk_bytes / record_bytes * line));
+    const bool cr_lf = cr_lf_;
+    std::uint32_t address = address_;
+    char *p = start;
+    for (std::size_t used = 0; used < chunk_bytes; used += record_bytes) {
+        p = data_record_line<record_bytes>(address, data + used, cr_lf, p);
+        address += record_bytes;
+    }
+    address_ = address;
+    out_.commit(static_cast<std::size_t>(p - start));
+}
+
+// A chunk's lines are formatted in one piece of the output; on a terminal
+// each block's lines go out as they come, after the display held back.
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
     kit::show_progress(static_cast<std::int32_t>(taken_));
     taken_ += static_cast<std::uint32_t>(n);
-    // A whole chunk of whole 16-byte records inside one 64 KiB segment, as
-    // nearly every chunk of Intel HEX is, is formatted in one piece of the
-    // output.
-    if (n == chunk_bytes && options_.record_size == record_bytes && options_.srec_address_bytes == 0 &&
-        !line_by_line_ && address_ >> 16 == upper_bits_ && (address_ & 0xFFFF) <= 0x10000 - chunk_bytes) {
-        const std::size_t line = record_length(record_bytes) + (cr_lf_ ? 1 : 0);
-        char *start = reinterpret_cast<char *>(out_.room_for(chunk_bytes / record_bytes * line));
-        char *p = start;
-        for (std::size_t used = 0; used < n; used += record_bytes) {
-            p = format_record(data_record, address_, data + used, record_bytes, cr_lf_, p);
-            address_ += record_bytes;
-        }
-        out_.commit(static_cast<std::size_t>(p - start));
+    if (is_usual_chunk(n)) {
+        write_usual_chunk(data);
         return;
     }
     const auto size = static_cast<std::size_t>(options_.record_size);
-    // Records of another size, and S-records, the same way where no record
-    // of the chunk meets a 64 KiB boundary (S-records never split there).
     const int address_bytes = options_.srec_address_bytes;
-    if (!line_by_line_ && (address_bytes != 0 || (address_ >> 16 == upper_bits_ && (address_ & 0xFFFF) + n <= 0x10000))) {
-        const std::size_t line =
-            (address_bytes != 0 ? longest_srec_line(options_.record_size) : record_length(options_.record_size)) +
-            (cr_lf_ ? 1 : 0);
-        char *start = reinterpret_cast<char *>(out_.room_for((n + size - 1) / size * line));
-        char *p = start;
-        p = address_bytes == 0 ? ihex_lines(data, n, p)
-            : address_bytes == 2 ? srec_lines<2>(data, n, p)
-            : address_bytes == 3 ? srec_lines<3>(data, n, p)
-                                 : srec_lines<4>(data, n, p);
-        out_.commit(static_cast<std::size_t>(p - start));
-        return;
-    }
+    const char srec_type = static_cast<char>('0' + address_bytes - 1);
+    const bool cr_lf = cr_lf_;
+    record_position at = {address_, upper_bits_};
     for (std::size_t used = 0; used < n;) {
-        const int count = static_cast<int>(std::min(size, n - used));
-        write_block(data + used, count);
-        used += static_cast<std::size_t>(count);
+        const std::size_t blocks = line_by_line_ ? 1 : (n - used + size - 1) / size;
+        begin_line();
+        char *const start = reinterpret_cast<char *>(out_.room_for(blocks * most_block_text()));
+        const std::size_t bytes = std::min(n - used, blocks * size);
+        char *const p = address_bytes != 0
+                            ? srec_lines(at, srec_type, address_bytes, data + used, bytes, size, cr_lf, start)
+                            : ihex_lines(at, data + used, bytes, size, cr_lf, start);
+        used += bytes;
+        out_.commit(static_cast<std::size_t>(p - start));
+        end_line();
     }
-}
-
-// A record across a 64 KiB boundary would put its bytes past the boundary
-// at the start of the segment it began in: its part from the boundary on
-// is a record of its own.  S-records hold the whole address.
-void hex_record_writer::write_block(const unsigned char *block, int count)
-{
-    if (options_.srec_address_bytes != 0) {
-        write_srec_line(static_cast<char>('0' + options_.srec_address_bytes - 1), address_, block, count);
-        address_ += static_cast<std::uint32_t>(count);
-        return;
-    }
-    const int before_boundary = static_cast<int>(std::min<std::uint32_t>(
-        static_cast<std::uint32_t>(count), 0x10000 - (address_ & 0xFFFF)));
-    write_record(block, before_boundary);
-    if (before_boundary < count)
-        write_record(block + before_boundary, count - before_boundary);
-}
-
-void hex_record_writer::write_record(const unsigned char *bytes, int count)
-{
-    if (address_ >> 16 != upper_bits_) {
-        upper_bits_ = address_ >> 16;
-        const unsigned char upper[2] = {static_cast<unsigned char>(address_ >> 24),
-                                        static_cast<unsigned char>(address_ >> 16)};
-        write_line(linear_address_record, 0, upper, 2);
-    }
-    write_line(data_record, address_, bytes, count);
-    // Unsigned, so that passing 0xFFFFFFFF wraps as 32-bit arithmetic does.
-    address_ += static_cast<std::uint32_t>(count);
+    address_ = at.address;
+    upper_bits_ = at.upper_bits;
 }
 
 // A display held back goes before a line that a terminal shows at once.

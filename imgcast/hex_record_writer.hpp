@@ -103,15 +103,13 @@ public:
     std::uint32_t bytes_taken() const { return taken_; }
 
 private:
-    void write_block(const unsigned char *block, int count);
-    void write_record(const unsigned char *bytes, int count);
+    std::size_t most_block_text() const;
+    bool is_usual_chunk(std::size_t n) const;
+    void write_usual_chunk(const unsigned char *data);
     void write_line(unsigned type, std::uint32_t address_field, const unsigned char *bytes, int count);
     void write_srec_line(char type, std::uint32_t address, const unsigned char *bytes, int count);
     void begin_line();
     void end_line();
-    char *ihex_lines(const unsigned char *data, std::size_t n, char *p);
-    template <int address_bytes>
-    char *srec_lines(const unsigned char *data, std::size_t n, char *p);
 
     kit::output &out_;
     std::uint32_t address_;

@@ -13,8 +13,6 @@
 namespace lanefork {
 namespace {
 
-constexpr std::size_t most_lanes = 8;
-
 kit::input input;
 kit::output lane_files[most_lanes];
 
@@ -82,17 +80,12 @@ void split(const config &c)
     for (std::size_t lane = 0; lane < names.size(); ++lane) {
         kit::file_id id;
         kit::open_output_or_exit(lane_files[lane], names[lane], kit::stream_mode::binary, opened, &id);
+        lane_files[lane].share_large_buffer(names.size());
         opened.push_back(id);
         lanes.push_back(&lane_files[lane]);
     }
 
-    std::vector<std::uint32_t> counts;
-    if (lanes.size() == 2) {
-        const lane_counts two = split_lanes(input, *lanes[0], *lanes[1]);
-        counts = {two.even, two.odd};
-    } else {
-        counts = split_into_lanes(input, lanes);
-    }
+    const std::vector<std::uint32_t> counts = split_into_lanes(input, lanes);
 
     // A failed flush or close of a lane ends the run here, without a summary.
     input.close();

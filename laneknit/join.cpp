@@ -38,6 +38,7 @@ void join(const config &c)
     std::vector<kit::input *> lanes;
     for (std::size_t lane = 0; lane < c.lane_names.size(); ++lane) {
         kit::open_input_or_exit(lane_files[lane], c.lane_names[lane], kit::stream_mode::binary, &ids[lane]);
+        lane_files[lane].share_large_fill(c.lane_names.size());
         lanes.push_back(&lane_files[lane]);
     }
     // Refused when it would empty an input: the even file ROM.BIN derives
@@ -45,8 +46,7 @@ void join(const config &c)
     const std::string output_name = kit::output_name_or_exit(c.output_name, c.lane_names[0], ".BIN");
     kit::open_output_or_exit(output, output_name, kit::stream_mode::binary, ids);
 
-    const std::uint32_t rounds =
-        lanes.size() == 2 ? join_lanes(*lanes[0], *lanes[1], output) : join_all_lanes(lanes, output);
+    const std::uint32_t rounds = join_all_lanes(lanes, output);
 
     // A failed flush or close of the output ends the run here, without a
     // summary.

@@ -90,81 +90,139 @@ void fill_to(kit::output &image, std::uint64_t written, const image_options &opt
         image.fill(options.fill, *options.size - written);
 }
 
-template <record_format format, bool limited>
-std::optional<std::uint64_t> write_rising_image_of(data_records &records, kit::output &image, std::int64_t start,
-                                                   const image_options &options)
-{
-    // Positions and ends are full numbers, never wrapped: a record that
-    // ends at 2^32 is followed by a lower one only in a file that does not
-    // rise, and a bias that takes the write position past 2^32 moves no
-    // later record gigabytes away.  Only a record that starts exactly where
-    // the one before it ended, modulo 2^32, goes on past the top (as imgcast
-    // writes an image from /FFFFFFF0).  The start, the first address less
-    // the bias, may lie below 0.
-    std::int64_t write_position = start;
-    std::uint64_t previous_end = 0;
-    std::uint64_t at = 0;  // the record's address, past 2^32 where it goes on over the top
-    // With --size, the end of the image: past it the first byte that would
-    // land is kept, and nothing more is written while the records are read
-    // on to see whether they rise, where this is the lowest such byte.
-    const std::int64_t limit = options.size ? start + static_cast<std::int64_t>(*options.size) : INT64_MAX;
-    std::optional<std::uint64_t> outside;
-    image_progress progress;
-    decoded_line decoded;
-    const auto rises = [&] {
-        const std::uint64_t address = address_of(decoded);
-        at = address == (previous_end & 0xFFFFFFFF) ? previous_end : address;
-        return at >= previous_end;
-    };
-    // Each record is decoded straight into the image's buffer and taken
-    // into it only once its checksum has passed.
-    for (;;) {
-        // Records that go on without a gap, as nearly all do, are taken a
-        // run at a time, up to the record that passes the counter's next
-        // display; each other record alone.
-        if (write_position == static_cast<std::int64_t>(previous_end) && !outside) {
-            std::size_t room;
-            unsigned char *run_into = image.room_for(record_buffer_size, room);
-            if (limited)
-                room = static_cast<std::size_t>(std::clamp<std::int64_t>(limit - write_position, 0,
-                                                                         static_cast<std::int64_t>(room)));
-            const std::size_t stop = 4096 - (progress.count() & 4095);
-            if (const std::size_t n =
-                    records.next_run<format>(static_cast<std::uint32_t>(previous_end), run_into, room, stop)) {
-                image.commit(n);
-                write_position += static_cast<std::int64_t>(n);
-                previous_end += n;
-                progress.add(n);
-                continue;
-            }
-        }
-        unsigned char *into = image.room_for(record_buffer_size);
-        if (!records.next_of_or_exit<format>(decoded, into))
-            break;
-        if (!rises())
-            return std::nullopt;
-        const auto n = static_cast<std::uint32_t>(decoded.count);
-        const std::int64_t gap = static_cast<std::int64_t>(at) - write_position;
-        const std::int64_t lands_at = gap > 0 ? static_cast<std::int64_t>(at) : write_position;
-        previous_end = at + n;
-        if (limited && (outside || lands_at + n > limit)) [[unlikely]] {
-            if (!outside)
-                outside = at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit - lands_at));
-            continue;
-        }
-        if (gap > 0) {
-            image.commit_after_fill(options.fill, static_cast<std::uint64_t>(gap), n);
-            progress.skip(static_cast<std::uint64_t>(gap));
-        } else {
-            image.commit(n);
-        }
-        write_position = lands_at + n;
-        progress.add(n);
+// Pass 2: records that rise, appended to the image.  Positions and ends
+// are full numbers, never wrapped: a record that ends at 2^32 is followed
+// by a lower one only in a file that does not rise, and a bias that takes
+// the write position past 2^32 moves no later record gigabytes away.  Only
+// a record that starts exactly where the one before it ended, modulo 2^32,
+// goes on past the top (as imgcast writes an image from /FFFFFFF0).  The
+// start, the first address less the bias, may lie below 0.  Compiled for
+// each format, so that no record asks which it is.
+template <record_format format>
+class rising_image {
+public:
+    rising_image(data_records &records, kit::output &image, std::int64_t start, const image_options &options)
+        : records_(records),
+          image_(image),
+          options_(options),
+          write_position_(start),
+          limit_(options.size ? start + static_cast<std::int64_t>(*options.size) : INT64_MAX)
+    {
     }
-    if (outside)
-        exit_outside_image(*outside);
-    fill_to(image, progress.count(), options);
-    return std::max(progress.count(), options.size.value_or(0));
+
+    // The image's size; none where a record starts below the end of the
+    // one before it.
+    std::optional<std::uint64_t> write_or_exit();
+
+private:
+    enum class step { went_on, ended, fell };
+
+    bool take_run();
+    step take_record();
+    std::uint64_t start_of(const decoded_line &d) const;
+    void append(std::uint64_t at, std::uint32_t n);
+
+    data_records &records_;
+    kit::output &image_;
+    const image_options &options_;
+    std::int64_t write_position_;
+    std::uint64_t previous_end_ = 0;
+    // With --size, the image's end: past it the first byte that would land
+    // is kept, and nothing more is written while the records are read on to
+    // see whether they rise, where this is the lowest such byte.
+    std::int64_t limit_;
+    std::optional<std::uint64_t> outside_;
+    image_progress progress_;
+};
+
+template <record_format format>
+std::optional<std::uint64_t> rising_image<format>::write_or_exit()
+{
+    for (;;) {
+        if (take_run())
+            continue;
+        const step s = take_record();
+        if (s == step::fell)
+            return std::nullopt;
+        if (s == step::ended)
+            break;
+    }
+    if (outside_)
+        exit_outside_image(*outside_);
+    fill_to(image_, progress_.count(), options_);
+    return std::max(progress_.count(), options_.size.value_or(0));
+}
+
+// Records that go on without a gap, as nearly all do, are decoded straight
+// into the image's buffer a run at a time, up to the record that passes
+// the counter's next display or the image's end; false where none was.
+template <record_format format>
+bool rising_image<format>::take_run()
+{
+    if (write_position_ != static_cast<std::int64_t>(previous_end_) || outside_)
+        return false;
+    std::size_t room;
+    unsigned char *run_into = image_.room_for(record_buffer_size, room);
+    room = static_cast<std::size_t>(
+        std::clamp<std::int64_t>(limit_ - write_position_, 0, static_cast<std::int64_t>(room)));
+    const std::size_t stop = 4096 - (progress_.count() & 4095);
+    const std::size_t n = records_.template next_run<format>(static_cast<std::uint32_t>(previous_end_), run_into,
+                                                             room, stop);
+    if (n == 0)
+        return false;
+    image_.commit(n);
+    write_position_ += static_cast<std::int64_t>(n);
+    previous_end_ += n;
+    progress_.add(n);
+    return true;
+}
+
+// Where a record goes on: at its address, or past the top of the address
+// space where it starts exactly where the one before it ended, modulo 2^32.
+template <record_format format>
+std::uint64_t rising_image<format>::start_of(const decoded_line &d) const
+{
+    const std::uint64_t address = address_of(d);
+    return address == (previous_end_ & 0xFFFFFFFF) ? previous_end_ : address;
+}
+
+// One record on its own, decoded into the image's buffer and taken into it
+// only once its checksum has passed.
+template <record_format format>
+typename rising_image<format>::step rising_image<format>::take_record()
+{
+    decoded_line decoded;
+    unsigned char *into = image_.room_for(record_buffer_size);
+    if (!records_.template next_of_or_exit<format>(decoded, into))
+        return step::ended;
+    const std::uint64_t at = start_of(decoded);
+    if (at < previous_end_)
+        return step::fell;
+    append(at, static_cast<std::uint32_t>(decoded.count));
+    return step::went_on;
+}
+
+// The record's n bytes at at, after the gap's fill; a record below the
+// image's end, as a negative bias leaves it, goes on where the image ends.
+template <record_format format>
+void rising_image<format>::append(std::uint64_t at, std::uint32_t n)
+{
+    const std::int64_t gap = static_cast<std::int64_t>(at) - write_position_;
+    const std::int64_t lands_at = gap > 0 ? static_cast<std::int64_t>(at) : write_position_;
+    previous_end_ = at + n;
+    if (outside_ || lands_at + n > limit_) [[unlikely]] {
+        if (!outside_)
+            outside_ = at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit_ - lands_at));
+        return;
+    }
+    if (gap > 0) {
+        image_.commit_after_fill(options_.fill, static_cast<std::uint64_t>(gap), n);
+        progress_.skip(static_cast<std::uint64_t>(gap));
+    } else {
+        image_.commit(n);
+    }
+    write_position_ = lands_at + n;
+    progress_.add(n);
 }
 
 }  // namespace
@@ -173,14 +231,9 @@ std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, k
                                                         const image_options &options)
 {
     records.rewind();
-    // Compiled for each format, and with the --size check only where it is
-    // asked for, so that no record asks either.
-    const bool srec = records.format() == record_format::srec;
-    if (options.size)
-        return srec ? write_rising_image_of<record_format::srec, true>(records, image, start, options)
-                    : write_rising_image_of<record_format::ihex, true>(records, image, start, options);
-    return srec ? write_rising_image_of<record_format::srec, false>(records, image, start, options)
-                : write_rising_image_of<record_format::ihex, false>(records, image, start, options);
+    if (records.format() == record_format::srec)
+        return rising_image<record_format::srec>(records, image, start, options).write_or_exit();
+    return rising_image<record_format::ihex>(records, image, start, options).write_or_exit();
 }
 
 std::uint64_t write_background(kit::output &image, const image_options &options)

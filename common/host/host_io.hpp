@@ -90,14 +90,6 @@ bool is_standard(descriptor d);
 // by the caller.
 [[noreturn]] void end_process(int status);
 
-// Runs body on a thread of its own that takes none of the process's
-// signals (they stay the main thread's, held there from a run's first
-// rename).  The thread lives until the process ends; a child forked from
-// the process has no such thread, and gone() is called in it first, so
-// that the caller knows.  False when the host starts no thread: the caller
-// then does the work itself.
-bool start_thread(void (*body)(), void (*gone)());
-
 // Milliseconds from a clock that never goes back.
 std::int64_t monotonic_ms();
 

@@ -5,7 +5,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <pthread.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -167,26 +166,6 @@ void prepare_process()
 void end_process(int status)
 {
     _exit(status);
-}
-
-bool start_thread(void (*body)(), void (*gone)())
-{
-    if (pthread_atfork(nullptr, nullptr, gone) != 0)
-        return false;
-    // The new thread starts with the creator's signal mask: all blocked.
-    sigset_t all;
-    sigset_t old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
-    pthread_t thread;
-    const bool started = pthread_create(&thread, nullptr, [](void *b) -> void * {
-        reinterpret_cast<void (*)()>(b)();
-        return nullptr;
-    }, reinterpret_cast<void *>(body)) == 0;
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
-    if (started)
-        pthread_detach(thread);
-    return started;
 }
 
 std::int64_t monotonic_ms()

@@ -281,20 +281,6 @@ void end_process(int status)
     ExitProcess(static_cast<UINT>(status));
 }
 
-bool start_thread(void (*body)(), void (*)())
-{
-    // Console control events come on a thread of the system's own; this
-    // one takes nothing but its work.
-    HANDLE thread = CreateThread(nullptr, 0, [](void *b) -> DWORD {
-        reinterpret_cast<void (*)()>(b)();
-        return 0;
-    }, reinterpret_cast<void *>(body), 0, nullptr);
-    if (!thread)
-        return false;
-    CloseHandle(thread);
-    return true;
-}
-
 std::int64_t monotonic_ms()
 {
     return static_cast<std::int64_t>(GetTickCount64());

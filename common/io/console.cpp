@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "text/sjis_utf8.hpp"
-#include "io/write_behind.hpp"
 
 namespace kit {
 
@@ -18,9 +17,6 @@ void console::attach(host::descriptor fd)
 
 void console::print(std::span<const print_part> parts)
 {
-    // A text comes after every write before it: one that failed behind
-    // the run ends the run before the text.
-    settle_writes_behind();
     if (written_out_first_)
         written_out_first_->flush();
     draw_held_back();
@@ -40,7 +36,6 @@ void console::print(std::span<const print_part> parts)
 
 void console::print_ascii(std::string_view text)
 {
-    settle_writes_behind();
     ensure_buffer();
     if (room() >= text.size()) {
         std::memcpy(end_of_buffered(), text.data(), text.size());
@@ -57,8 +52,7 @@ void console::write_utf8(std::string_view sjis)
 {
     char piece[256];
     while (!sjis.empty())
-        if (!append(piece, sjis_to_utf8(sjis, piece, sizeof piece)))
-            return;
+        append(piece, sjis_to_utf8(sjis, piece, sizeof piece));
 }
 
 // The user's bytes as the host reads its names: as they are on POSIX, from
@@ -67,8 +61,7 @@ void console::write_user_text_utf8(std::string_view bytes)
 {
     char piece[256];
     while (!bytes.empty())
-        if (!append(piece, host::user_text_to_utf8(bytes, piece, sizeof piece)))
-            return;
+        append(piece, host::user_text_to_utf8(bytes, piece, sizeof piece));
 }
 
 }  // namespace kit

@@ -1,21 +1,24 @@
 #include "io/data_faults.hpp"
 
+#include "host/host_io.hpp"
+
 namespace kit {
 namespace {
 
-data_fault_handler handler = nullptr;
+data_fault_end run_end = nullptr;
 
 }  // namespace
 
-void set_data_fault_handler(data_fault_handler h)
+void set_data_fault_end(data_fault_end end)
 {
-    handler = h;
+    run_end = end;
 }
 
-void report_data_fault(data_fault fault)
+void end_run_on_data_fault(data_fault fault)
 {
-    if (handler)
-        handler(fault);
+    if (run_end)
+        run_end(fault);
+    host::end_process(1);
 }
 
 }  // namespace kit

@@ -2,50 +2,46 @@
 
 #include <algorithm>
 #include <cstring>
-#include <optional>
 
+#include "io/buffer_share.hpp"
 #include "io/data_faults.hpp"
 
 namespace kit {
 
 input::~input()
 {
-    stop_reading_ahead();
     if (fd_ >= 0 && !host::is_standard(fd_))
         host::close(fd_);
 }
 
-void input::stop_reading_ahead()
-{
-    if (ahead_) {
-        ahead_->stop();
-        ahead_.reset();
-    }
-}
-
 void input::attach(host::descriptor fd, stream_mode mode)
 {
-    stop_reading_ahead();
-    kind_ = file_kind::unknown;
     fd_ = fd;
+    regular_ = host::is_regular_file(fd);
     mode_ = mode;
     pos_ = len_ = lines_end_ = 0;
     at_end_ = cr_held_ = false;
     fills_since_start_ = 0;
 }
 
+// Only the pages a fill touches are resident: a pipe's or a small file's
+// input takes no more memory for the large fills it never makes.
 void input::ensure_buffer()
 {
-    if (!buf_)
-        buf_ = std::make_unique_for_overwrite<unsigned char[]>(fill_at + buffer_size);
+    if (!buf_ || allocated_ != large_fill_) {
+        buf_ = std::make_unique_for_overwrite<unsigned char[]>(fill_at + large_fill_);
+        allocated_ = large_fill_;
+    }
 }
 
-void input::read_fault()
+void input::share_large_fill(std::size_t streams)
 {
-    at_end_ = true;
-    pos_ = len_ = lines_end_ = 0;
-    fills_since_start_ = 0;
-    report_data_fault(data_fault::read);
+    large_fill_ = large_share(large_fill, streams);
+}
+
+std::size_t input::next_fill_size() const
+{
+    return regular_ && fills_since_start_ >= small_fills ? large_fill_ : buffer_size;
 }
 
 // Text mode, over the raw bytes of one fill: cut at the first 0x1A, and
@@ -72,32 +68,7 @@ std::size_t input::cut_text(std::size_t first, std::size_t end)
 // they come: a pipe or a terminal must not be waited on for more.
 bool input::first_fill_is_whole_input()
 {
-    return mode_ == stream_mode::text && host::is_regular_file(fd_);
-}
-
-// A regular file of more than 2 MiB: on a smaller one the thread's start
-// and hand-overs cost more than they save.
-bool input::may_read_ahead()
-{
-    if (kind_ == file_kind::unknown) {
-        const std::optional<std::uint64_t> size = host::regular_file_size(fd_);
-        kind_ = size && *size > read_ahead_past ? file_kind::large : file_kind::other;
-    }
-    return kind_ == file_kind::large;
-}
-
-// The raw bytes of the next fill at buf_ + fill_at: read here, or taken
-// from the reader thread from a regular file's second fill on (read_ahead.hpp).
-std::ptrdiff_t input::read_fill()
-{
-    if (!ahead_ && fills_since_start_ >= 1 && last_fill_was_full_ && may_read_ahead()) {
-        ahead_ = read_ahead::start(fd_, fill_at + buffer_size, fill_at, buffer_size);
-        if (!ahead_)
-            kind_ = file_kind::other;  // no thread: read here from now on
-    }
-    const std::ptrdiff_t r = ahead_ ? ahead_->take(buf_) : host::read_some(fd_, buf_.get() + fill_at, buffer_size);
-    last_fill_was_full_ = r == static_cast<std::ptrdiff_t>(buffer_size);
-    return r;
+    return mode_ == stream_mode::text && regular_;
 }
 
 bool input::refill()
@@ -109,17 +80,15 @@ bool input::refill()
         return false;
     ensure_buffer();
     for (;;) {
-        std::ptrdiff_t r = read_fill();
+        std::ptrdiff_t r = host::read_some(fd_, buf_.get() + fill_at, next_fill_size());
         std::size_t first = fill_at;
         if (cr_held_) {
             first = fill_at - 1;
             buf_[first] = '\r';
             cr_held_ = false;
         }
-        if (r < 0) {
-            read_fault();
-            return false;
-        }
+        if (r < 0)
+            end_run_on_data_fault(data_fault::read);
         if (r == 0) {
             at_end_ = true;
             if (first == fill_at)
@@ -286,12 +255,9 @@ void input::rewind()
 {
     if (fd_ < 0)
         return;
-    stop_reading_ahead();
-    if (!host::seek_to_start(fd_)) {
-        // A pipe cannot be read a second time.
-        read_fault();
-        return;
-    }
+    // A pipe cannot be read a second time.
+    if (!host::seek_to_start(fd_))
+        end_run_on_data_fault(data_fault::read);
     if (fills_since_start_ == 1 && at_end_) {
         // The whole input is in the buffer as the file holds it: a pass's
         // first fill, which no held CR comes before.
@@ -307,7 +273,6 @@ void input::close()
 {
     if (fd_ < 0)
         return;
-    stop_reading_ahead();
     // A failed close of a file only read loses nothing.
     host::close(fd_);
     fd_ = host::no_descriptor;

@@ -10,7 +10,6 @@
 #include <string_view>
 
 #include "host/host_io.hpp"
-#include "io/read_ahead.hpp"
 #include "io/stream_mode.hpp"
 
 namespace kit {
@@ -36,8 +35,12 @@ struct text_line {
 class input {
 public:
     static constexpr std::size_t buffer_size = 64 * 1024;
-    // A regular file larger than this is read ahead (read_ahead.hpp).
-    static constexpr std::uint64_t read_ahead_past = 32 * buffer_size;
+    // A regular file is read 64 KiB at a time for the first 1 MiB of each
+    // pass, as every input is, and 1 MiB at a time from there on: a large
+    // image in few system calls, a small one (most chips) read exactly as
+    // before, the same reads at the same offsets.
+    static constexpr std::size_t large_fill = 1024 * 1024;
+    static constexpr unsigned small_fills = large_fill / buffer_size;
 
     input() = default;
     input(const input &) = delete;
@@ -85,6 +88,11 @@ public:
 
     // Drops n bytes that available() or buffered_lines() showed.
     void skip(std::size_t n) { pos_ += n; }
+    // One of streams read side by side (the lanes), before the first read:
+    // its large fills are a share of 1 MiB, so that together they hold
+    // what one input holds and a run's memory stays small.
+    void share_large_fill(std::size_t streams);
+
     // Back to the first byte, as for a second pass.  A text file that fits
     // in one fill is not read again.  An input that cannot seek (a pipe)
     // cannot be read twice: a read fault.
@@ -93,14 +101,11 @@ public:
 
 private:
     void ensure_buffer();
+    std::size_t next_fill_size() const;
     bool refill();
-    std::ptrdiff_t read_fill();
-    bool may_read_ahead();
-    void stop_reading_ahead();
     std::size_t cut_text(std::size_t first, std::size_t end);
     bool first_fill_is_whole_input();
     void find_last_line_end();
-    void read_fault();
 
     host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;
@@ -109,9 +114,9 @@ private:
     // the fill then starts.
     static constexpr std::size_t fill_at = 64;
     std::unique_ptr<unsigned char[]> buf_;
-    std::unique_ptr<read_ahead> ahead_;
-    enum class file_kind { unknown, large, other } kind_ = file_kind::unknown;
-    bool last_fill_was_full_ = false;
+    std::size_t large_fill_ = large_fill;
+    std::size_t allocated_ = 0;
+    bool regular_ = false;  // a regular file, as attach() found it
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer
     std::size_t lines_end_ = 0;  // past the last whole line of a text fill, else 0

@@ -32,11 +32,7 @@ bool open_output(output &out, std::string_view typed, stream_mode mode, std::spa
     const host::descriptor fd = host::open_for_writing(typed, inputs, id, &temporary);
     if (fd == host::no_descriptor)
         return false;
-    out.attach(fd, mode);
-    // A temporary file is read by no one and removed if the run fails: when
-    // its bytes reach it, and what a failed run put in it, is never seen.
-    if (temporary)
-        out.write_behind();
+    out.attach(fd, mode, temporary);
     return true;
 }
 

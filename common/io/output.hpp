@@ -21,8 +21,14 @@ public:
     output() : buffered_writer(on_failure::data_fault) {}
 
     // Takes over an open descriptor (a HANDLE on Windows); the buffer is
-    // there from then on.
-    void attach(host::descriptor fd, stream_mode mode);
+    // there from then on.  unseen: a temporary file, read by no one before
+    // its rename and removed if the run fails, whose buffer grows to 1 MiB
+    // (buffered_writer.hpp).
+    void attach(host::descriptor fd, stream_mode mode, bool unseen = false);
+    // One of streams written side by side (the lanes), before the first
+    // write: its buffer grows to a share of 1 MiB, so that together they
+    // hold what one output holds and a run's memory stays small.
+    void share_large_buffer(std::size_t streams);
 
     void write(const void *src, std::size_t n) { append(src, n); }
     void write(std::string_view s) { append(s.data(), s.size()); }
@@ -79,11 +85,6 @@ public:
     // keeps no copy of the image); a failure is a write fault, as the file
     // is the output.
     void read_at(std::uint64_t offset, void *dst, std::size_t n);
-
-    // Full buffers from the second on are written out on the writer
-    // thread (write_behind.hpp): for a file that nothing reads while the
-    // run writes it, and that a failed run removes (a temporary file).
-    using buffered_writer::write_behind;
 
     // On a terminal each line of records is written out as it comes.
     void set_line_by_line(bool on) { line_by_line_ = on; }

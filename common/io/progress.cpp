@@ -6,7 +6,6 @@
 #include "host/host_io.hpp"
 #include "text/number_text.hpp"
 #include "io/progress_testing.hpp"
-#include "io/write_behind.hpp"
 
 namespace kit {
 namespace {
@@ -58,9 +57,6 @@ void show_progress(std::int32_t count)
     }
     if (mode == pacing::undrawn)
         return;
-    // A value shown, drawn or held back, follows every write before it: a
-    // write that failed ends the run before it.
-    settle_writes_behind();
     std::int64_t now = clock_fn();
     if (!drawn_once || now - last_draw_ms >= min_interval_ms) {
         drawn_once = true;

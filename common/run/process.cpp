@@ -9,13 +9,11 @@
 #include "host/host_files.hpp"
 #include "host/host_io.hpp"
 #include "text/sjis_text.hpp"
-#include "io/write_behind.hpp"
 
 namespace kit {
 namespace {
 
 std::vector<buffered_writer *> outputs;
-bool exiting = false;
 
 bool shows_utf8(charset_setting setting, const console &c)
 {
@@ -36,23 +34,19 @@ void choose_console_charsets()
     std_err.set_kit_text_utf8(shows_utf8(setting, std_err));
 }
 
-void end_on_data_fault(data_fault fault)
+[[noreturn]] void end_on_data_fault(data_fault fault)
 {
-    if (!exiting)
-        exit_with(fault == data_fault::read ? text::read_error : text::write_error, 1);
+    exit_with(fault == data_fault::read ? text::read_error : text::write_error, 1);
 }
 
 // Standard error last: the message of an error exit comes after every
-// output, and what standard output holds goes out before it.
+// output, and what standard output holds goes out before it.  A write
+// that fails now is let go: the run already ends with a status of its own.
 void write_out_all_but_standard_error()
 {
-    // A write on the writer thread that failed came before whatever ends
-    // the run now: its "write error" is the run's end.
-    settle_writes_behind();
-    exiting = true;
     for (buffered_writer *out : outputs)
-        out->flush();
-    std_out.flush();
+        out->flush_at_exit();
+    std_out.flush_at_exit();
 }
 
 }  // namespace
@@ -72,7 +66,7 @@ void init_console()
     std_err.set_flush_each_print(one_file || host::is_terminal(std_err.fd()));
     std_err.set_written_out_first(one_file ? &std_out : nullptr);
     choose_console_charsets();
-    set_data_fault_handler(end_on_data_fault);
+    set_data_fault_end(end_on_data_fault);
 }
 
 void write_out_at_exit(buffered_writer &out)

@@ -310,14 +310,20 @@ TEST(stream_rewind, a_text_file_that_fits_in_one_fill_is_read_once)
     EXPECT_TRUE(same_bytes(read_rest(b), repeat("0123456789\n", 6000)));
 }
 
-// Without a run to end (no handler set), a read that fails ends the input.
+// Without a run set up, a read that fails still ends the process there,
+// status 1: no caller goes on past it.
 TEST(stream_read, a_read_error_ends_the_input)
 {
-    kit::input s;
-    s.attach(kit::testing::open_failing_input(), stream_mode::binary);
-    char got[16];
-    EXPECT_EQ(s.read(got, sizeof got), 0u);
-    EXPECT_EQ(s.read_line(got, sizeof got), 0u);
+    temp_dir dir;
+    auto r = kit::testing::run_in_child(dir, [] {
+        kit::input s;
+        s.attach(kit::testing::open_failing_input(), stream_mode::binary);
+        char got[16];
+        s.read(got, sizeof got);
+        kit::host::end_process(2);
+    });
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "");
 }
 
 // ---- writing ----

@@ -1,9 +1,8 @@
-// Runs large enough (inputs past 2 MiB, outputs past 4 MiB) for the files
-// to be read ahead and written behind on threads of their own: the same outputs,
-// messages and statuses as a small run.  A write that fails behind the run
-// (a file-size limit) and a read that fails ahead of it (a preloaded
-// read(), failing_read.cpp) end the run with the message of the small
-// runs, every output left as it was before.
+// Runs of many fills (inputs past 2 MiB, outputs past 4 MiB): the same
+// outputs, messages and statuses as a small run.  A write that fails late
+// in the run (a file-size limit) and a read that fails late in it (a
+// preloaded read(), failing_read.cpp) end the run with the message of the
+// small runs, every output left as it was before.
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -99,19 +98,19 @@ std::vector<large_case> cases()
     return {
         {"recflat", RECFLAT_PATH, {{"IN.MOT", srec}}, {"IN.MOT", "OUT.BIN"}, 0, "", 0, 0, says_srec,
          recflat_banner + recflat_summary(image.size()), {{"OUT.BIN", image}}},
-        {"recflat_write_fails_behind", RECFLAT_PATH, {{"IN.MOT", srec}}, {"IN.MOT", "OUT.BIN"}, 5 << 20, "", 0, 1,
+        {"recflat_write_fails_late", RECFLAT_PATH, {{"IN.MOT", srec}}, {"IN.MOT", "OUT.BIN"}, 5 << 20, "", 0, 1,
          says_srec, recflat_banner + write_error, {{"OUT.BIN", image}}},
-        {"recflat_read_fails_ahead", RECFLAT_PATH, {{"IN.MOT", srec}}, {"IN.MOT", "OUT.BIN"}, 0, "IN.MOT",
+        {"recflat_read_fails_late", RECFLAT_PATH, {{"IN.MOT", srec}}, {"IN.MOT", "OUT.BIN"}, 0, "IN.MOT",
          2 * 65536 + srec.size() / 2, 1, says_srec, recflat_banner + read_error, {{"OUT.BIN", image}}},
-        {"imgcast_write_fails_behind", IMGCAST_PATH, {{"IN.BIN", image}}, {"IN.BIN", "OUT.HEX"}, 9 << 20, "", 0, 1, "",
+        {"imgcast_write_fails_late", IMGCAST_PATH, {{"IN.BIN", image}}, {"IN.BIN", "OUT.HEX"}, 9 << 20, "", 0, 1, "",
          imgcast_banner + write_error, {{"OUT.HEX", ""}}},
         {"lanefork", LANEFORK_PATH, {{"IN.BIN", lanes_image}}, {"IN.BIN"}, 0, "", 0, 0, "",
          lanefork_banner + lanefork_summary(even.size(), odd.size()), lanes},
-        {"lanefork_write_fails_behind", LANEFORK_PATH, {{"IN.BIN", lanes_image}}, {"IN.BIN"}, 5 << 20, "", 0, 1,
+        {"lanefork_write_fails_late", LANEFORK_PATH, {{"IN.BIN", lanes_image}}, {"IN.BIN"}, 5 << 20, "", 0, 1,
          "", lanefork_banner + write_error, lanes},
         {"laneknit", LANEKNIT_PATH, lanes, {"IN.EVN", "IN.ODD", "OUT.BIN"}, 0, "", 0, 0, "",
          laneknit_banner + laneknit_summary(odd.size()), knit_output},
-        {"laneknit_read_fails_ahead", LANEKNIT_PATH, lanes, {"IN.EVN", "IN.ODD", "OUT.BIN"}, 0, "IN.ODD", 5 << 20, 1,
+        {"laneknit_read_fails_late", LANEKNIT_PATH, lanes, {"IN.EVN", "IN.ODD", "OUT.BIN"}, 0, "IN.ODD", 5 << 20, 1,
          "", laneknit_banner + read_error, knit_output},
     };
 }
