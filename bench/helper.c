@@ -9,6 +9,11 @@
  *                                  records in file order, CR LF or LF, for
  *                                  comparing files whose address records
  *                                  differ
+ *   helper halves IMAGE STEP A B   the image's records in two files of
+ *                                  interleaved ranges of STEP bytes: Intel
+ *                                  HEX (A) of the even ranges, S3 records
+ *                                  (B) of the odd ones, 16 bytes a record,
+ *                                  CR LF, no start address
  */
 #define _GNU_SOURCE
 #include <fcntl.h>
@@ -127,14 +132,81 @@ static int payload(const char *in, const char *out)
     return 0;
 }
 
+static void put_pair(FILE *f, unsigned v, unsigned *sum)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    putc(digits[(v >> 4) & 0xF], f);
+    putc(digits[v & 0xF], f);
+    *sum += v & 0xFF;
+}
+
+static void ihex_record(FILE *f, unsigned address, unsigned type, const unsigned char *data, unsigned n)
+{
+    unsigned sum = 0;
+    putc(':', f);
+    put_pair(f, n, &sum);
+    put_pair(f, address >> 8, &sum);
+    put_pair(f, address, &sum);
+    put_pair(f, type, &sum);
+    for (unsigned i = 0; i < n; ++i)
+        put_pair(f, data[i], &sum);
+    put_pair(f, 0x100 - (sum & 0xFF), &sum);
+    fputs("\r\n", f);
+}
+
+static void s3_record(FILE *f, uint32_t address, const unsigned char *data, unsigned n)
+{
+    unsigned sum = 0;
+    fputs("S3", f);
+    put_pair(f, n + 5, &sum);
+    for (int i = 3; i >= 0; --i)
+        put_pair(f, address >> (8 * i), &sum);
+    for (unsigned i = 0; i < n; ++i)
+        put_pair(f, data[i], &sum);
+    put_pair(f, ~sum, &sum);
+    fputs("\r\n", f);
+}
+
+static int halves(const char *in, long long step, const char *a_name, const char *b_name)
+{
+    FILE *f = fopen(in, "rb");
+    FILE *a = fopen(a_name, "wb");
+    FILE *b = fopen(b_name, "wb");
+    if (!f || !a || !b)
+        fail("halves");
+    unsigned char data[16];
+    unsigned upper = 0;
+    size_t n;
+    for (uint32_t address = 0; (n = fread(data, 1, sizeof data, f)) > 0; address += (uint32_t)n) {
+        if ((address / step) % 2 == 0) {
+            if (address >> 16 != upper) {
+                unsigned char bits[2] = {(unsigned char)(address >> 24), (unsigned char)(address >> 16)};
+                upper = address >> 16;
+                ihex_record(a, 0, 4, bits, 2);
+            }
+            ihex_record(a, address & 0xFFFF, 0, data, (unsigned)n);
+        } else {
+            s3_record(b, address, data, (unsigned)n);
+        }
+    }
+    fputs(":00000001FF\r\n", a);
+    /* No end record: a peer takes one of 0 for an entry at 0. */
+    if (fclose(a) != 0 || fclose(b) != 0)
+        fail("halves");
+    fclose(f);
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
+    if (argc == 6 && strcmp(argv[1], "halves") == 0)
+        return halves(argv[2], atoll(argv[3]), argv[4], argv[5]);
     if (argc == 5 && strcmp(argv[1], "image") == 0)
         return image(atoll(argv[2]), strtoull(argv[3], NULL, 0), argv[4]);
     if (argc == 4 && strcmp(argv[1], "files") == 0)
         return files(atoi(argv[2]), atoi(argv[3]));
     if (argc == 4 && strcmp(argv[1], "payload") == 0)
         return payload(argv[2], argv[3]);
-    fprintf(stderr, "usage: helper image SIZE SEED OUT | files TMP OTHER | payload HEXFILE OUT\n");
+    fprintf(stderr, "usage: helper image SIZE SEED OUT | files TMP OTHER | payload HEXFILE OUT | halves IMAGE STEP A B\n");
     return 2;
 }

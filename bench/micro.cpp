@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "imgcast/hex_record_writer.hpp"
-#include "recflat/ihex_decoder.hpp"
-#include "recflat/srec_decoder.hpp"
+#include "records/hex_record_writer.hpp"
+#include "records/ihex_decoder.hpp"
+#include "records/srec_decoder.hpp"
 #include "io/console.hpp"
 #include "io/input.hpp"
 #include "io/output.hpp"
@@ -82,14 +82,14 @@ void decode_lines(benchmark::State &state, bool srec)
     std::string text;
     for (const std::string &l : record_lines(srec, 1024, "\r\n"))
         text += l;
-    unsigned char record[recflat::record_buffer_size];
+    unsigned char record[kit::record_buffer_size];
     for (auto _ : state) {
-        recflat::ihex_state ihex;
-        recflat::decoded_line d;
+        kit::ihex_state ihex;
+        kit::decoded_line d;
         for (std::size_t at = 0; at < text.size();) {
-            const std::size_t taken = srec ? recflat::decode_srec(text.data() + at, text.size() - at, record, d)
-                                           : recflat::decode_ihex(text.data() + at, text.size() - at, record, ihex, d);
-            if (d.fault != recflat::record_fault::none)
+            const std::size_t taken = srec ? kit::decode_srec(text.data() + at, text.size() - at, record, d)
+                                           : kit::decode_ihex(text.data() + at, text.size() - at, record, ihex, d);
+            if (d.fault != kit::record_fault::none)
                 std::abort();
             at += taken;
             benchmark::DoNotOptimize(record);
@@ -109,16 +109,16 @@ void decode_runs(benchmark::State &state, bool srec)
     std::string text;
     for (const std::string &l : record_lines(srec, 1024, "\r\n"))
         text += l;
-    std::vector<unsigned char> image(16 * 1024 + recflat::record_buffer_size);
+    std::vector<unsigned char> image(16 * 1024 + kit::record_buffer_size);
     for (auto _ : state) {
-        recflat::ihex_state ihex;
+        kit::ihex_state ihex;
         std::size_t at = 0;
         std::size_t stored = 0;
         while (at < text.size()) {
-            const recflat::run_taken run =
-                srec ? recflat::decode_srec_run(text.data() + at, text.size() - at, static_cast<std::uint32_t>(stored),
+            const kit::run_taken run =
+                srec ? kit::decode_srec_run(text.data() + at, text.size() - at, static_cast<std::uint32_t>(stored),
                                                 image.data() + stored, image.size() - stored, 4096)
-                     : recflat::decode_ihex_run(text.data() + at, text.size() - at, static_cast<std::uint32_t>(stored),
+                     : kit::decode_ihex_run(text.data() + at, text.size() - at, static_cast<std::uint32_t>(stored),
                                                 image.data() + stored, image.size() - stored, 4096, ihex);
             if (run.text == 0)
                 std::abort();
@@ -177,13 +177,13 @@ BENCHMARK_CAPTURE(read_lines, cr_lf, "\r\n");
 void format_records(benchmark::State &state)
 {
     const std::vector<unsigned char> image = image_bytes(1 << 20);
-    const std::size_t written = image.size() / imgcast::record_bytes * (imgcast::record_length(16) + 1);
+    const std::size_t written = image.size() / kit::record_bytes * (kit::record_length(16) + 1);
     for (auto _ : state) {
         kit::output out;
         out.attach(::open("/dev/null", O_WRONLY | O_CLOEXEC), kit::stream_mode::text);
-        imgcast::hex_record_writer records(out, 0);
-        for (std::size_t at = 0; at < image.size(); at += imgcast::hex_record_writer::chunk_bytes)
-            records.write_chunk(image.data() + at, imgcast::hex_record_writer::chunk_bytes);
+        kit::hex_record_writer records(out, 0);
+        for (std::size_t at = 0; at < image.size(); at += kit::hex_record_writer::chunk_bytes)
+            records.write_chunk(image.data() + at, kit::hex_record_writer::chunk_bytes);
         out.close();
     }
     count_bytes(state, written);

@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
 # The kit side by side with objcopy, srec_cat and rm, and with a floor
 # program (read the input once, write the output's bytes once, 1 MiB
-# buffers), on a seeded random image at 32 KiB, 1 MiB and 64 MiB.
+# buffers), on a seeded random image at 32 KiB, 1 MiB and 64 MiB.  Then
+# recmerge: two 32 MiB images' records (Intel HEX and S3 records of
+# interleaved 1 MiB ranges) merged into Intel HEX beside srec_cat doing
+# the same job and the floor, and recmerge's largest resident size for
+# merges of 1 MiB to 256 MiB of data.
 #
 #   bench/run.sh [--kit DIR] [--before DIR] [--work DIR] [--sizes "32K 1M 64M"]
-#                [--quick] [--hyperfine]
+#                [--merge-sizes "1M 64M 256M"] [--quick] [--hyperfine]
 #
 # Every kit output is first compared with its peer's; a difference stops the
 # run before any timing.  Then each job runs kit, peer and floor in rounds,
@@ -27,6 +31,7 @@ root=$(dirname "$here")
 kit=$root/build/release/bin
 work=$root/build/bench
 sizes="32K 1M 64M"
+merge_sizes="1M 64M 256M"
 before=
 quick=0
 cross_check=0
@@ -37,10 +42,11 @@ while [ $# -gt 0 ]; do
     --kit) kit=$(cd "$2" && pwd); shift 2 ;;
     --work) work=$2; shift 2 ;;
     --sizes) sizes=$2; shift 2 ;;
+    --merge-sizes) merge_sizes=$2; shift 2 ;;
     --quick) quick=1; shift ;;
     --hyperfine) cross_check=1; shift ;;
     --before) before=$(cd "$2" && pwd); shift 2 ;;
-    -h | --help) sed -n '2,22p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+    -h | --help) sed -n '2,26p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
     *) echo "run.sh: unknown argument $1" >&2; exit 2 ;;
     esac
 done
@@ -69,7 +75,7 @@ need_packages() {
 }
 
 need_packages
-for t in recflat imgcast lanefork laneknit hushrm; do
+for t in recflat imgcast lanefork laneknit hushrm recmerge; do
     for d in "$kit" ${before:+"$before"}; do
         if [ ! -x "$d/$t" ]; then
             say "no $d/$t: build the kit first (cmake --preset release && cmake --build --preset release)"
@@ -310,6 +316,66 @@ cross_check_hyperfine() {
     rm -f out.*
 }
 
+# ---- recmerge ----
+
+# Intel HEX as srec_cat writes it, against the kit's: line ends aside, and
+# but for the 04 record srec_cat writes first where the data start below
+# 64 KiB.
+same_merge() {
+    tr -d '\r' <"$2" >"$2.lf"
+    tr -d '\r' <"$3" | sed '1{/^:020000040000FA$/d}' >"$3.lf"
+    same "$1" "$2.lf" "$3.lf"
+    rm -f "$2.lf" "$3.lf"
+}
+
+merge_inputs() {  # merge_inputs DIR BYTES: a.hex and b.s37 of one image
+    local d=$1 bytes=$2
+    mkdir -p "$d"
+    cd "$d"
+    [ -f a.hex ] && [ "$(stat -c %s image.bin 2>/dev/null)" = "$bytes" ] && return
+    "$helper" image "$bytes" "$seed" image.bin
+    "$helper" halves image.bin 1048576 a.hex b.s37
+}
+
+check_merge() {
+    local d=$1 k
+    cd "$d"
+    for k in "$kit" ${before:+"$before"}; do
+        "$k/recmerge" a.hex b.s37 --output=kit.merge.hex >/dev/null 2>&1
+        "$srec_cat" a.hex -intel b.s37 -motorola -o peer.merge.hex -intel -obs=16 2>/dev/null
+        same_merge "recmerge" kit.merge.hex peer.merge.hex
+        "$helper" payload kit.merge.hex kit.merge.bytes
+        same "recmerge decoded bytes against the image" kit.merge.bytes image.bin
+    done
+    rm -f ./*.merge.*
+    say "  recmerge: the records srec_cat writes (line ends and its first 04 record aside)"
+}
+
+time_merge() {
+    local d=$1 rounds
+    rounds=$(rounds_for $((64 * 1024 * 1024)))
+    cd "$d"
+    cat a.hex b.s37 >/dev/null
+    "$kit/recmerge" a.hex b.s37 --output=kit.hex >/dev/null 2>&1
+    time_job "recmerge" "2x32M" "$rounds" -C "$d" -- \
+        kit "$kit/recmerge" a.hex b.s37 --output=out.kit.hex :: \
+        ${before:+before "$before/recmerge" a.hex b.s37 --output=out.before.hex ::} \
+        peer "$srec_cat" a.hex -intel b.s37 -motorola -o out.peer.hex -intel -obs=16 :: \
+        floor "$floor" copy a.hex b.s37 -- out.floor.hex "$(stat -c %s kit.hex)"
+    rm -f out.* kit.hex
+}
+
+# The largest resident size of one merge at each size of data: flat, not
+# growing with it.
+merge_memory() {
+    local label=$1 d=$2 out
+    cd "$d"
+    out=$("$runner" -r 1 -w 0 -C "$d" -- kit "$kit/recmerge" a.hex b.s37 --output=out.kit.hex)
+    rm -f out.kit.hex
+    # The runner's eighth column is the largest resident size.
+    echo "$label $(echo "$out" | awk '{print $8}')" >>"$work/merge_memory.txt"
+}
+
 # ---- the run ----
 
 say "kit: $kit"
@@ -325,11 +391,19 @@ for label in $sizes; do
     check_size "$d" "$bytes"
 done
 check_hushrm "$work/hushrm"
+merge_inputs "$work/merge-64M" $((64 * 1024 * 1024))
+check_merge "$work/merge-64M"
 
 for label in $sizes; do
     time_size "$label" "$(bytes_of "$label")" "$work/$label"
 done
 time_hushrm "$work/hushrm"
+time_merge "$work/merge-64M"
+: >"$work/merge_memory.txt"
+for label in $merge_sizes; do
+    merge_inputs "$work/merge-$label" "$(bytes_of "$label")"
+    merge_memory "$label" "$work/merge-$label"
+done
 if [ $cross_check -eq 1 ]; then
     cross_check_hyperfine "$work/$(echo "$sizes" | awk '{print $1}')"
 fi
@@ -338,11 +412,12 @@ fi
 
 # Goals: at 32 KiB every tool at most 0.7x its peer and 1.5x the floor;
 # at 64 MiB recflat 0.12x / 4x, imgcast 0.3x / 2.5x, the lane tools 1.3x
-# the floor; hushrm 1.05x rm.  A "*" marks a median past its goal.  With
+# the floor; hushrm 1.05x rm; recmerge 0.1x srec_cat / 2.5x the floor.  A "*" marks a median past its goal.  With
 # --before, two more columns: the earlier build's median and kit/before.
 awk -v machine="$(nproc) cores, $(uname -r)" '
 function goal_peer(job, size) {
     if (job == "hushrm") return 1.05
+    if (job == "recmerge") return 0.1
     if (size == "32K") return 0.7
     if (size == "64M" && job ~ /^recflat/) return 0.12
     if (size == "64M" && job == "imgcast") return 0.3
@@ -350,6 +425,7 @@ function goal_peer(job, size) {
 }
 function goal_floor(job, size) {
     if (job == "hushrm") return 0
+    if (job == "recmerge") return 2.5
     if (size == "32K") return 1.5
     if (size == "64M" && job ~ /^recflat/) return 4
     if (size == "64M" && job == "imgcast") return 2.5
@@ -392,9 +468,14 @@ END {
         if (!(tool in low) || rss[k, "kit"] < low[tool]) low[tool] = rss[k, "kit"]
     }
     printf "\nkit max RSS by tool over the sizes, KiB (smallest..largest): "
-    split("recflat imgcast lanefork laneknit hushrm", tools, " ")
+    split("recflat imgcast lanefork laneknit hushrm recmerge", tools, " ")
     sep = ""
-    for (i = 1; i <= 5; ++i)
+    for (i = 1; i <= 6; ++i)
         if (tools[i] in top) { t = tools[i]; printf "%s%s %d..%d", sep, t, low[t], top[t]; sep = ", " }
     printf "\n"
 }' "$results" | tee "$work/table.md"
+{
+    printf "\nrecmerge max RSS by data size, KiB (goal: under 16 MiB, flat):"
+    while read -r label rss; do printf " %s %s" "$label" "$rss"; done <"$work/merge_memory.txt"
+    printf "\n"
+} | tee -a "$work/table.md"

@@ -1,9 +1,9 @@
-# The Windows zip, romkit-<version>-win64.zip: the five .exe at its top,
+# The Windows zip, romkit-<version>-win64.zip: the six .exe at its top,
 # the README and the licence beside them, and the examples below.  These
 # are the Windows build's only install rules (the POSIX layout is the
 # POSIX install's), so the zip holds each file once; .ci/windows checks its
 # list of entries.
-install(TARGETS recflat imgcast lanefork laneknit hushrm RUNTIME DESTINATION .)
+install(TARGETS recflat imgcast lanefork laneknit hushrm recmerge RUNTIME DESTINATION .)
 install(FILES README.md LICENSE DESTINATION .)
 install(FILES examples/DEMO.MOT examples/DEMO.HEX examples/DEMO.BIN examples/DEMO.EVN examples/DEMO.ODD
               examples/road.bat examples/road.sh examples/Makefile

@@ -16,8 +16,8 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "imgcast/hex_record_writer.hpp"
-#include "recflat/ihex_decoder.hpp"
+#include "records/hex_record_writer.hpp"
+#include "records/ihex_decoder.hpp"
 #include "io/input.hpp"
 #include "io/output.hpp"
 
@@ -25,8 +25,8 @@ namespace {
 
 using kit::fuzzing::file_contents;
 using kit::fuzzing::memory_file;
-using recflat::decoded_line;
-using recflat::record_fault;
+using kit::decoded_line;
+using kit::record_fault;
 
 bool upper_hex_digits(const char *p, std::size_t n)
 {
@@ -37,31 +37,31 @@ bool upper_hex_digits(const char *p, std::size_t n)
 }
 
 // A line (its LF on it) through the decoder, from the base state holds.
-decoded_line read_back(const std::string &line, unsigned char *record, recflat::ihex_state &state)
+decoded_line read_back(const std::string &line, unsigned char *record, kit::ihex_state &state)
 {
     decoded_line d;
-    FUZZ_CHECK(recflat::decode_ihex(line.data(), line.size(), record, state, d) == line.size());
+    FUZZ_CHECK(kit::decode_ihex(line.data(), line.size(), record, state, d) == line.size());
     return d;
 }
 
 void one_record(FuzzedDataProvider &in)
 {
     const auto address = in.ConsumeIntegral<std::uint32_t>();
-    const int count = in.ConsumeIntegralInRange(1, imgcast::record_bytes);
+    const int count = in.ConsumeIntegralInRange(1, kit::record_bytes);
     std::string block = in.ConsumeBytesAsString(static_cast<std::size_t>(count));
     block.resize(static_cast<std::size_t>(count), '\0');
     // Exactly the line's length, so that a store past it shows.
-    const std::size_t length = imgcast::record_length(count);
+    const std::size_t length = kit::record_length(count);
     std::unique_ptr<char[]> line(new char[length]);
     const char *end =
-        imgcast::format_data_record(reinterpret_cast<const unsigned char *>(block.data()), count, address, line.get());
+        kit::format_data_record(reinterpret_cast<const unsigned char *>(block.data()), count, address, line.get());
     FUZZ_CHECK(end == line.get() + length);
     FUZZ_CHECK(line[0] == ':' && line[length - 1] == '\n');
     FUZZ_CHECK(upper_hex_digits(line.get() + 1, length - 2));
     FUZZ_CHECK(std::memcmp(line.get() + 7, "00", 2) == 0);
 
-    unsigned char record[recflat::record_buffer_size];
-    recflat::ihex_state state;
+    unsigned char record[kit::record_buffer_size];
+    kit::ihex_state state;
     const decoded_line d = read_back(std::string(line.get(), length), record, state);
     FUZZ_CHECK(state.base == 0);
     FUZZ_CHECK(d.fault == record_fault::none);
@@ -69,8 +69,8 @@ void one_record(FuzzedDataProvider &in)
     FUZZ_CHECK(static_cast<std::uint32_t>(d.address) == (address & 0xFFFF));
     FUZZ_CHECK(std::memcmp(record, block.data(), block.size()) == 0);
 
-    char address_line[imgcast::record_length(2)];
-    const char *address_end = imgcast::format_linear_address_record(address, address_line);
+    char address_line[kit::record_length(2)];
+    const char *address_end = kit::format_linear_address_record(address, address_line);
     FUZZ_CHECK(address_end == address_line + sizeof address_line);
     FUZZ_CHECK(std::memcmp(address_line, ":02000004", 9) == 0);
     FUZZ_CHECK(upper_hex_digits(address_line + 1, sizeof address_line - 2));
@@ -105,8 +105,12 @@ void whole_image(FuzzedDataProvider &in)
     const int kept = dup(out_fd);
     kit::output output;
     output.attach(out_fd, kit::stream_mode::text);
-    imgcast::hex_record_writer records(output, start);
-    imgcast::write_records(input, records);
+    kit::hex_record_writer records(output, start);
+    unsigned char spare[16 * 255];
+    std::size_t got = 0;
+    while (const unsigned char *chunk = input.next_bytes(records.chunk_size(), spare, got))
+        records.write_chunk(chunk, got);
+    records.write_end();
     input.close();
     output.close();
     FUZZ_CHECK(records.bytes_taken() == static_cast<std::uint32_t>(image.size()));
@@ -115,33 +119,33 @@ void whole_image(FuzzedDataProvider &in)
 
     // The lines as the reader meets them, each data record where its
     // address says, with no line but those the model expects.
-    recflat::ihex_state state;
+    kit::ihex_state state;
     std::uint32_t upper = 0;
     std::size_t at = 0;
     std::size_t taken = 0;
-    unsigned char record[recflat::record_buffer_size];
+    unsigned char record[kit::record_buffer_size];
     const auto expect_record = [&](std::size_t n) {
         const std::uint32_t address = start + static_cast<std::uint32_t>(taken);
         if (address >> 16 != upper) {
             upper = address >> 16;
             const std::string line = next_line(text, at);
-            FUZZ_CHECK(line.size() == imgcast::record_length(2));
+            FUZZ_CHECK(line.size() == kit::record_length(2));
             const decoded_line a = read_back(line, record, state);
             FUZZ_CHECK(a.fault == record_fault::none && a.count <= 0);
             FUZZ_CHECK(state.base == upper << 16);
         }
         const std::string line = next_line(text, at);
-        FUZZ_CHECK(line.size() == imgcast::record_length(static_cast<int>(n)));
+        FUZZ_CHECK(line.size() == kit::record_length(static_cast<int>(n)));
         const decoded_line d = read_back(line, record, state);
         FUZZ_CHECK(d.fault == record_fault::none);
         FUZZ_CHECK(d.count == static_cast<std::int16_t>(n));
         FUZZ_CHECK(static_cast<std::uint32_t>(d.address) == address);
         FUZZ_CHECK(std::memcmp(record, image.data() + taken, n) == 0);
-        recflat::note_data_record(state, d);
+        kit::note_data_record(state, d);
         taken += n;
     };
     while (taken < image.size()) {
-        const std::size_t n = std::min<std::size_t>(imgcast::record_bytes, image.size() - taken);
+        const std::size_t n = std::min<std::size_t>(kit::record_bytes, image.size() - taken);
         const std::size_t to_boundary = 0x10000 - ((start + taken) & 0xFFFF);
         expect_record(std::min(n, to_boundary));
         if (n > to_boundary)

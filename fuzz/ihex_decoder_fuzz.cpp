@@ -11,12 +11,12 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "recflat/ihex_decoder.hpp"
+#include "records/ihex_decoder.hpp"
 
 namespace {
 
-using recflat::decoded_line;
-using recflat::record_fault;
+using kit::decoded_line;
+using kit::record_fault;
 using kit::fuzzing::hex_pair;
 using kit::fuzzing::pair_at;
 
@@ -32,7 +32,10 @@ struct model_result {
 // sum of all bytes of 0 (else checksum error).  A data record's address is
 // the base plus its own 16 bits; a 02 sets the base to its value times 16, a
 // 04 to its value times 65536.  A type above 05, or a 02 or 04 whose count
-// is not 2, is a header error.  Everything else is skipped.
+// is not 2, is a header error.  A start address record (03 or 05) of 4
+// bytes gives the entry where it is sound (03: segment times 16 plus
+// offset, 05: the 32-bit address), and is skipped otherwise.  Everything
+// else is skipped.
 model_result model(const std::string &line, std::uint32_t &base)
 {
     model_result m;
@@ -52,6 +55,26 @@ model_result model(const std::string &line, std::uint32_t &base)
     const bool address_record = type == 2 || type == 4;
     if (type > 5 || (address_record && count != 2)) {
         m.decoded.fault = record_fault::header;
+        return m;
+    }
+    const bool start_record = (type == 3 || type == 5) && count == 4;
+    if (start_record) {
+        unsigned value[4];
+        int sum = header[0] + header[1] + header[2] + header[3];
+        for (int i = 0; i <= 4; ++i) {
+            const int b = pair_at(line, 9 + 2 * static_cast<std::size_t>(i));
+            if (b < 0)
+                return m;
+            sum += b;
+            if (i < 4)
+                value[i] = static_cast<unsigned>(b);
+        }
+        if ((sum & 0xFF) != 0)
+            return m;
+        const std::uint32_t high = value[0] << 8 | value[1];
+        const std::uint32_t low = value[2] << 8 | value[3];
+        m.decoded.address = static_cast<std::int32_t>(type == 3 ? (high << 4) + low : high << 16 | low);
+        m.decoded.entry = true;
         return m;
     }
     if (!data && !address_record)
@@ -86,11 +109,11 @@ model_result model(const std::string &line, std::uint32_t &base)
 
 // The first line of text, decoded where it lies; it must take exactly
 // that line.
-decoded_line decode(const std::string &text, unsigned char *record, recflat::ihex_state *state)
+decoded_line decode(const std::string &text, unsigned char *record, kit::ihex_state *state)
 {
     decoded_line d;
     const std::size_t taken = kit::fuzzing::decode_in_place(
-        text, [&](const char *at, std::size_t size) { return recflat::decode_ihex(at, size, record, *state, d); });
+        text, [&](const char *at, std::size_t size) { return kit::decode_ihex(at, size, record, *state, d); });
     FUZZ_CHECK(taken == kit::fuzzing::first_line_length(text));
     return d;
 }
@@ -112,8 +135,8 @@ std::string record_line(unsigned type, unsigned address, const std::string &byte
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    std::unique_ptr<unsigned char[]> record(new unsigned char[recflat::record_buffer_size]);
-    recflat::ihex_state state;
+    std::unique_ptr<unsigned char[]> record(new unsigned char[kit::record_buffer_size]);
+    kit::ihex_state state;
 
     if (in.ConsumeBool()) {
         // Any lines, each decoded where it lies in the text, the lines after
@@ -129,6 +152,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             FUZZ_CHECK(got.fault == m.decoded.fault);
             FUZZ_CHECK(got.count == m.decoded.count);
             FUZZ_CHECK(got.address == m.decoded.address);
+            FUZZ_CHECK(got.entry == m.decoded.entry);
             FUZZ_CHECK(state.base == base);
             if (got.fault == record_fault::none && got.count > 0)
                 FUZZ_CHECK(std::memcmp(record.get(), m.stored.data(), m.stored.size()) == 0);

@@ -37,11 +37,17 @@
 #include <vector>
 
 #include "recflat/convert.hpp"
+#include "child_coverage.hpp"
 #include "fuzz_support.hpp"
 #include "recflat/messages.hpp"
 #include "run/process.hpp"
 
 namespace {
+
+// The decoder's messages, written out here as the model's own.
+constexpr std::string_view header_error_head = "header error = \"";
+constexpr std::string_view checksum_error_head = "checksum error = \"";
+constexpr std::string_view data_error_head = "data error = \"";
 
 using kit::fuzzing::file_contents;
 using kit::fuzzing::hex_digit;
@@ -139,18 +145,18 @@ line_verdict srec_line(const std::string &line)
         address_bytes = 4;
         break;
     case '4':
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     default:
         return {};
     }
     std::string header;
     unsigned sum = 0;
     if (!pairs_at(line, 2, 1 + address_bytes, header, sum) || static_cast<unsigned char>(header[0]) < address_bytes)
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     const std::size_t stored = static_cast<unsigned char>(header[0]) - address_bytes;
     std::string bytes;
     if (!pairs_at(line, 4 + 2 * address_bytes, stored, bytes, sum) || (sum & 0xFF) != 0xFF)
-        return bad(msg::checksum_error_head);
+        return bad(checksum_error_head);
     if (stored < 2)
         return {};
     std::uint32_t address = 0;
@@ -181,18 +187,18 @@ line_verdict ihex_line(const std::string &line, ihex_model_state &state)
     std::string header;
     unsigned sum = 0;
     if (!pairs_at(line, 1, 4, header, sum))
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     const unsigned count = static_cast<unsigned char>(header[0]);
     const unsigned type = static_cast<unsigned char>(header[3]);
     if (type > 5 || ((type == 2 || type == 4) && count != 2))
-        return bad(msg::header_error_head);
+        return bad(header_error_head);
     if (type == 1 || type == 3 || type == 5)
         return {};
     std::string bytes;
     if (!pairs_at(line, 9, count + 1, bytes, sum))
-        return bad(msg::data_error_head);
+        return bad(data_error_head);
     if ((sum & 0xFF) != 0)
-        return bad(msg::checksum_error_head);
+        return bad(checksum_error_head);
     bytes.pop_back();  // the checksum
     if (type != 0) {
         const unsigned value = static_cast<unsigned char>(bytes[0]) << 8 | static_cast<unsigned char>(bytes[1]);
@@ -220,7 +226,7 @@ std::string message_for(std::string_view head, const std::string &line)
         quoted.resize(nul);
     else if (lf)
         quoted += '\n';
-    return std::string(head) + quoted + std::string(recflat::msg::record_error_tail);
+    return std::string(head) + quoted + std::string("\"\n");
 }
 
 struct decoded_file {
@@ -329,37 +335,6 @@ std::optional<std::string> image_of(const std::vector<data_record> &records, std
 
 // ---- the conversion, in a child ----
 
-// The child's coverage, taken over by the parent: libFuzzer counts only
-// what its own process ran.  The product's _exit is wrapped (see
-// CMakeLists.txt) to copy the counters out as the child ends.  The
-// linker's bounds of the counters get names of their own, set in assembly:
-// the coverage pass declares the linker's names in this file itself, and a
-// declaration here would take them from it.
-__asm__(".set kit_fuzz_counters_begin, __start___sancov_cntrs\n"
-        ".set kit_fuzz_counters_end, __stop___sancov_cntrs\n");
-extern "C" unsigned char kit_fuzz_counters_begin[];
-extern "C" unsigned char kit_fuzz_counters_end[];
-
-namespace {
-
-unsigned char *child_counters = nullptr;  // shared with every child
-bool in_child = false;
-
-std::size_t counters_size()
-{
-    return static_cast<std::size_t>(kit_fuzz_counters_end - kit_fuzz_counters_begin);
-}
-
-}  // namespace
-
-extern "C" [[noreturn]] void __real__exit(int status);
-extern "C" [[noreturn]] void __wrap__exit(int status)
-{
-    if (in_child)
-        std::memcpy(child_counters, kit_fuzz_counters_begin, counters_size());
-    __real__exit(status);
-}
-
 namespace {
 
 constexpr int status_crashed = 86;  // a sanitizer's report
@@ -392,8 +367,7 @@ struct conversion_files {
 // the fuzzer's go.
 [[noreturn]] void run_child(const conversion_files &files, std::int32_t bias)
 {
-    in_child = true;
-    std::memset(kit_fuzz_counters_begin, 0, counters_size());
+    kit::fuzzing::start_child_counters();
     __sanitizer_set_report_fd(reinterpret_cast<void *>(static_cast<std::uintptr_t>(dup(2))));
     __sanitizer_set_death_callback([] { _exit(status_crashed); });
     signal(SIGALRM, SIG_DFL);
@@ -434,9 +408,7 @@ class conversion_server {
 public:
     conversion_server()
     {
-        void *shared = mmap(nullptr, counters_size(), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
-        FUZZ_CHECK(shared != MAP_FAILED);
-        child_counters = static_cast<unsigned char *>(shared);
+        kit::fuzzing::share_child_counters();
         int request[2];
         int reply[2];
         FUZZ_CHECK(pipe(request) == 0 && pipe(reply) == 0);
@@ -466,8 +438,7 @@ public:
     {
         std::int32_t wait_status = 0;
         FUZZ_CHECK(send_int(request_, bias) && receive_int(reply_, wait_status));
-        for (std::size_t i = 0; i < counters_size(); ++i)
-            kit_fuzz_counters_begin[i] = std::max(kit_fuzz_counters_begin[i], child_counters[i]);
+        kit::fuzzing::take_child_counters();
         return wait_status;
     }
 

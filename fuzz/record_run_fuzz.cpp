@@ -15,21 +15,21 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "recflat/ihex_decoder.hpp"
-#include "recflat/srec_decoder.hpp"
+#include "records/ihex_decoder.hpp"
+#include "records/srec_decoder.hpp"
 
 namespace {
 
-using recflat::decoded_line;
-using recflat::record_buffer_size;
-using recflat::record_fault;
+using kit::decoded_line;
+using kit::record_buffer_size;
+using kit::record_fault;
 
 // What a run must take, found one line at a time.
 template <class Decode, class Kind>
-recflat::run_taken expected_run(const char *text, std::size_t size, std::uint32_t address, std::size_t room,
+kit::run_taken expected_run(const char *text, std::size_t size, std::uint32_t address, std::size_t room,
                                 std::size_t stop, std::string &stored, Decode decode_line, Kind same_kind)
 {
-    recflat::run_taken run;
+    kit::run_taken run;
     unsigned char record[record_buffer_size];
     while (run.text < size && run.stored + record_buffer_size <= room &&
            run.stored < stop) {
@@ -63,37 +63,37 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     std::unique_ptr<unsigned char[]> out(new unsigned char[room]);
 
     std::string want;
-    recflat::run_taken expected;
-    recflat::run_taken got;
+    kit::run_taken expected;
+    kit::run_taken got;
     if (srec) {
         expected = expected_run(copy.get(), text.size(), address, room, stop, want,
                                 [](const char *at, std::size_t n, unsigned char *record, decoded_line &d) {
-                                    return recflat::decode_srec(at, n, record, d);
+                                    return kit::decode_srec(at, n, record, d);
                                 },
                                 [&](const char *at, std::size_t n) {
                                     return text.size() >= 2 && text[0] == 'S' && text[1] >= '1' && text[1] <= '3' &&
                                            n >= 2 && at[1] == text[1];
                                 });
-        got = recflat::decode_srec_run(copy.get(), text.size(), address, out.get(), room, stop);
+        got = kit::decode_srec_run(copy.get(), text.size(), address, out.get(), room, stop);
     } else {
         // Both from the same state, which the fuzzer may have extended.
-        recflat::ihex_state start;
+        kit::ihex_state start;
         start.extended = (address & 1) != 0;
         start.base = address & 0xFFFF0000u;
         start.previous_end = address;
-        recflat::ihex_state model_state = start;
-        recflat::ihex_state run_state = start;
+        kit::ihex_state model_state = start;
+        kit::ihex_state run_state = start;
         expected = expected_run(copy.get(), text.size(), address, room, stop, want,
                                 [&](const char *at, std::size_t n, unsigned char *record, decoded_line &d) {
-                                    const std::size_t taken = recflat::decode_ihex(at, n, record, model_state, d);
+                                    const std::size_t taken = kit::decode_ihex(at, n, record, model_state, d);
                                     if (d.fault == record_fault::none && d.count > 0 &&
                                         static_cast<std::uint32_t>(d.address) ==
                                             static_cast<std::uint32_t>(model_state.previous_end))
-                                        recflat::note_data_record(model_state, d);
+                                        kit::note_data_record(model_state, d);
                                     return taken;
                                 },
                                 [](const char *, std::size_t) { return true; });
-        got = recflat::decode_ihex_run(copy.get(), text.size(), address, out.get(), room, stop, run_state);
+        got = kit::decode_ihex_run(copy.get(), text.size(), address, out.get(), room, stop, run_state);
         FUZZ_CHECK(run_state.base == model_state.base);
         FUZZ_CHECK(run_state.previous_end == model_state.previous_end);
     }

@@ -12,12 +12,12 @@
 #include <string>
 
 #include "fuzz_support.hpp"
-#include "recflat/srec_decoder.hpp"
+#include "records/srec_decoder.hpp"
 
 namespace {
 
-using recflat::decoded_line;
-using recflat::record_fault;
+using kit::decoded_line;
+using kit::record_fault;
 using kit::fuzzing::hex_pair;
 using kit::fuzzing::pair_at;
 
@@ -79,6 +79,8 @@ model_result model(const std::string &line)
         return m;
     }
     m.decoded.count = static_cast<std::int16_t>(count == length ? 0 : count - length - 1);
+    // S7, S8 and S9 carry the entry, an address of 0 none.
+    m.decoded.entry = line[1] >= '7' && line[1] <= '9' && address != 0;
     return m;
 }
 
@@ -88,7 +90,7 @@ decoded_line decode(const std::string &text, unsigned char *record)
 {
     decoded_line d;
     const std::size_t taken = kit::fuzzing::decode_in_place(
-        text, [&](const char *at, std::size_t size) { return recflat::decode_srec(at, size, record, d); });
+        text, [&](const char *at, std::size_t size) { return kit::decode_srec(at, size, record, d); });
     FUZZ_CHECK(taken == kit::fuzzing::first_line_length(text));
     return d;
 }
@@ -98,7 +100,7 @@ decoded_line decode(const std::string &text, unsigned char *record)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     FuzzedDataProvider in(data, size);
-    std::unique_ptr<unsigned char[]> record(new unsigned char[recflat::record_buffer_size]);
+    std::unique_ptr<unsigned char[]> record(new unsigned char[kit::record_buffer_size]);
 
     if (in.ConsumeBool()) {
         // Any text: the decoder takes its first line, which the model sees
@@ -109,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         FUZZ_CHECK(got.fault == m.decoded.fault);
         FUZZ_CHECK(got.count == m.decoded.count);
         FUZZ_CHECK(got.address == m.decoded.address);
+        FUZZ_CHECK(got.entry == m.decoded.entry);
         if (got.fault == record_fault::none && got.count >= 0)
             FUZZ_CHECK(std::memcmp(record.get(), m.stored.data(), m.stored.size()) == 0);
         return 0;

@@ -4,9 +4,10 @@
 #include <string_view>
 
 #include "run/arguments.hpp"
-#include "imgcast/hex_record_writer.hpp"
 #include "run/data_files.hpp"
 #include "imgcast/messages.hpp"
+#include "io/progress.hpp"
+#include "records/hex_record_writer.hpp"
 #include "text/number_text.hpp"
 #include "run/process.hpp"
 #include "run/summary.hpp"
@@ -29,6 +30,19 @@ void open_records_or_exit(const char *name, const kit::file_id &input_id)
         kit::open_output_or_exit(output, name, kit::stream_mode::text, {input_id});
     else
         kit::open_standard_output_or_exit(output, kit::stream_mode::text, input_id);
+}
+
+// All of in as records, then the end record, each chunk after the
+// progress display that stands before it.
+void write_records(kit::input &in, kit::hex_record_writer &records)
+{
+    unsigned char spare[16 * 255];
+    std::size_t n = 0;
+    while (const unsigned char *chunk = in.next_bytes(records.chunk_size(), spare, n)) {
+        kit::show_progress(static_cast<std::int32_t>(records.bytes_taken()));
+        records.write_chunk(chunk, n);
+    }
+    records.write_end();
 }
 
 void print_summary(std::uint32_t start, std::uint32_t count)
@@ -113,12 +127,12 @@ void convert(const config &c)
     kit::file_id input_id;
     kit::open_input_or_exit(input, c.input_name, kit::stream_mode::binary, &input_id);
     open_records_or_exit(c.output_name, input_id);
-    const record_options shape = {
+    const kit::record_options shape = {
         .record_size = c.record_size,
-        .srec_address_bytes = c.srec ? srec_address_bytes_for(highest_address(input, c.start, c.entry)) : 0,
+        .srec_address_bytes = c.srec ? kit::srec_address_bytes_for(highest_address(input, c.start, c.entry)) : 0,
         .entry = c.entry,
     };
-    hex_record_writer records(output, c.start, shape);
+    kit::hex_record_writer records(output, c.start, shape);
     write_records(input, records);
     input.close();
     output.close();

@@ -13,24 +13,13 @@
 #include "text/sjis_text.hpp"
 
 #include "io/progress.hpp"
-#include "recflat/srec_decoder.hpp"
 
 namespace recflat {
 
-std::optional<record_format> detect_format(kit::input &in)
+void end_on_bad_record(const data_records &records, record_fault fault)
 {
-    char line[line_limit + 1];
-    // However many lines (comments, a banner) stand before the first record.
-    while (in.read_line(line, sizeof line) > 0) {
-        if (!kit::is_hex_digit(line[1]) || !kit::is_hex_digit(line[2]))
-            continue;
-        if (line[0] == 'S')
-            return record_format::srec;
-        if (line[0] == ':')
-            return record_format::ihex;
-        return std::nullopt;
-    }
-    return std::nullopt;
+    const kit::bad_record_text text = kit::bad_record_message(fault, records.bad_line());
+    kit::exit_with({text.head, text.line, text.tail}, 1);
 }
 
 namespace {
@@ -69,7 +58,8 @@ private:
 std::optional<std::uint32_t> first_record_address_or_exit(data_records &records)
 {
     decoded_line first;
-    if (records.next_or_exit(first))
+    unsigned char record[record_buffer_size];
+    if (next_record_or_exit(records, first, record))
         return static_cast<std::uint32_t>(first.address);
     return std::nullopt;
 }
@@ -193,7 +183,7 @@ typename rising_image<format>::step rising_image<format>::take_record()
 {
     decoded_line decoded;
     unsigned char *into = image_.room_for(record_buffer_size);
-    if (!records_.template next_of_or_exit<format>(decoded, into))
+    if (!next_record_of_or_exit<format>(records_, decoded, into))
         return step::ended;
     const std::uint64_t at = start_of(decoded);
     if (at < previous_end_)
@@ -255,7 +245,8 @@ address_span span_of_or_exit(data_records &records)
 {
     address_span span;
     decoded_line d;
-    while (records.next_or_exit(d)) {
+    unsigned char record[record_buffer_size];
+    while (next_record_or_exit(records, d, record)) {
         span.lowest = std::min(span.lowest, address_of(d));
         span.highest_end = std::max(span.highest_end, end_of(d));
     }
@@ -269,7 +260,8 @@ std::optional<std::uint64_t> lowest_past_or_exit(data_records &records, std::int
     const std::int64_t end = origin + static_cast<std::int64_t>(size);
     std::optional<std::uint64_t> lowest;
     decoded_line d;
-    while (records.next_or_exit(d)) {
+    unsigned char record[record_buffer_size];
+    while (next_record_or_exit(records, d, record)) {
         if (static_cast<std::int64_t>(end_of(d)) <= end)
             continue;
         const auto first = static_cast<std::uint64_t>(std::max(static_cast<std::int64_t>(address_of(d)), end));
@@ -404,7 +396,7 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
     image_progress progress;
     decoded_line d;
     unsigned char bytes[record_buffer_size];
-    while (records.next_or_exit(d, bytes)) {
+    while (next_record_or_exit(records, d, bytes)) {
         const std::int64_t offset = static_cast<std::int64_t>(address_of(d)) - origin;
         const auto n = static_cast<std::size_t>(d.count);
         const std::size_t dropped = offset < 0 ? static_cast<std::size_t>(std::min<std::int64_t>(-offset, d.count)) : 0;

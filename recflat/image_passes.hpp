@@ -9,16 +9,40 @@
 #include <optional>
 #include <string_view>
 
-#include "recflat/record_reader.hpp"
 #include "io/input.hpp"
 #include "io/output.hpp"
+#include "records/record_reader.hpp"
 
 namespace recflat {
 
-// The format of the first line whose second and third characters are hex
-// digits: S-records for an "S", Intel HEX for a ":", none for any other mark
-// or no such line.  Leaves the input where it stopped.
-std::optional<record_format> detect_format(kit::input &in);
+using kit::data_records;
+using kit::decoded_line;
+using kit::record_buffer_size;
+using kit::record_fault;
+using kit::record_format;
+
+// A bad record ends the run with the decoder's message and status 1: a
+// truncated image must not look like success.
+[[noreturn]] void end_on_bad_record(const data_records &records, record_fault fault);
+
+// The next data record of the pass (data_records::next_of()), or the run
+// ends on a bad one.
+template <record_format format>
+bool next_record_of_or_exit(data_records &records, decoded_line &decoded, unsigned char *into)
+{
+    if (!records.next_of<format>(decoded, into))
+        return false;
+    if (decoded.fault != record_fault::none) [[unlikely]]
+        end_on_bad_record(records, decoded.fault);
+    return true;
+}
+
+inline bool next_record_or_exit(data_records &records, decoded_line &decoded, unsigned char *into)
+{
+    return records.format() == record_format::srec ? next_record_of_or_exit<record_format::srec>(records, decoded, into)
+                                                   : next_record_of_or_exit<record_format::ihex>(records, decoded, into);
+}
+
 
 // What the long options ask of the image.
 struct image_options {

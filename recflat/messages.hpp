@@ -67,12 +67,6 @@ inline constexpr auto outside_image_tail =
 //    に違うﾃﾞｰﾀが重なる
 inline constexpr auto overlap_tail = " \x82\xC9\x88\xE1\x82\xA4\xC3\xDE\xB0\xC0\x82\xAA\x8F""d\x82\xC8\x82\xE9\n"sv;
 
-// Bad records: "<kind> error = \"%s\"\n" with the whole line as read.
-inline constexpr auto header_error_head = "header error = \""sv;
-inline constexpr auto checksum_error_head = "checksum error = \""sv;
-inline constexpr auto data_error_head = "data error = \""sv;
-inline constexpr auto record_error_tail = "\"\n"sv;
-
 }  // namespace recflat::msg
 
 #endif

@@ -14,6 +14,13 @@ inline file_id id_of(const struct stat &st)
     return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino), S_ISREG(st.st_mode)};
 }
 
+inline host::file_stamp stamp_of(const struct stat &st)
+{
+    constexpr std::int64_t ns = 1000000000;
+    return {static_cast<std::uint64_t>(st.st_size), std::int64_t{st.st_mtim.tv_sec} * ns + st.st_mtim.tv_nsec,
+            std::int64_t{st.st_ctim.tv_sec} * ns + st.st_ctim.tv_nsec, static_cast<std::uint64_t>(st.st_nlink)};
+}
+
 }  // namespace kit
 
 #endif

@@ -16,6 +16,7 @@
 #define KIT_HOST_FILES_HPP
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -44,7 +45,9 @@ file_id file_id_of(host::descriptor fd);
 namespace host {
 
 // The typed name opened for reading, or no_descriptor when it cannot be.
-descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
+// stamp, where given, gets a regular file's stamp at the open.
+descriptor open_for_reading(std::string_view typed, file_id *id = nullptr,
+                            std::optional<file_stamp> *stamp = nullptr);
 
 // The typed name opened for writing, or no_descriptor when it cannot be or
 // is the same regular file as one of inputs; nothing is touched then.  A
@@ -55,8 +58,9 @@ descriptor open_for_reading(std::string_view typed, file_id *id = nullptr);
 // replaced; the replaced file's permission bits (its attributes on
 // Windows) are kept.  A new name too long for its directory fails here.
 // Devices, FIFOs and a file that a standard stream is on are written
-// directly, and so is an existing file in a directory that takes no new
-// one; temporary says which way it went, where given.
+// directly, and so is an existing file in a directory that refuses a new
+// one (its permissions, a read-only mount); a directory whose disk or quota
+// is full fails here.  temporary says which way it went, where given.
 descriptor open_for_writing(std::string_view typed, std::span<const file_id> inputs = {}, file_id *id = nullptr,
                             bool *temporary = nullptr);
 
@@ -67,9 +71,10 @@ descriptor open_for_writing(std::string_view typed, std::span<const file_id> inp
 // has exited.
 bool rename_outputs();
 // Removes every temporary file not yet renamed.  The process does so on
-// every way out but a finished run, and on the signals that stop it from
-// outside (SIGINT, SIGTERM, SIGHUP, SIGQUIT; Ctrl-C and Ctrl-Break on
-// Windows), which then end it as they would have.
+// every way out but a finished run, and on every signal from outside whose
+// default action ends it (SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1,
+// SIGUSR2, a timer's, a CPU-time limit's; Ctrl-C and Ctrl-Break on
+// Windows), which then ends it as it would have.
 void remove_outputs();
 
 }  // namespace host
@@ -81,7 +86,8 @@ bool names_standard_output(std::string_view typed);
 
 // True when two typed names name one regular file: the same file where
 // both exist, or the same name in the same directory where neither does
-// yet (the same but for the case of its letters, on Windows).  Devices are
+// yet (on Windows also the same but for the case of its letters or a
+// trailing dot or space, which the host drops).  Devices are
 // never the same file.
 bool names_same_file(std::string_view a, std::string_view b);
 

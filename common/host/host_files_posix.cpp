@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ bool names_standard_output(std::string_view typed)
            named.st_ino == out.st_ino;
 }
 
-host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
+host::descriptor host::open_for_reading(std::string_view typed, file_id *id, std::optional<file_stamp> *stamp)
 {
     std::string path = host_path(typed);
     int fd = open_retrying(path.c_str(), O_RDONLY);
@@ -95,6 +96,8 @@ host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
     }
     if (id)
         *id = id_of(st);
+    if (stamp)
+        *stamp = S_ISREG(st.st_mode) ? std::optional(stamp_of(st)) : std::nullopt;
     return fd;
 }
 
@@ -109,8 +112,15 @@ struct pending_output {
 
 // Read by the signal handler: changed only with the signals blocked.
 std::vector<pending_output> pending;
-constexpr int cleanup_signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 bool handlers_installed = false;
+
+// The signals whose default action ends the process and that come from
+// outside it: a user's Ctrl-C, kill or closed terminal, a timer, a CPU-time
+// limit.  The faults of the process itself (SIGSEGV, SIGABRT, ...) keep
+// their own handling, and SIGPIPE and SIGXFSZ are ignored
+// (prepare_process()).
+constexpr int cleanup_signals[] = {SIGINT,  SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1,
+                                   SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
 
 sigset_t cleanup_signal_set()
 {
@@ -164,9 +174,7 @@ void install_cleanup_handlers()
     handlers_installed = true;
     struct sigaction action = {};
     action.sa_handler = remove_temporaries_and_die;
-    sigemptyset(&action.sa_mask);
-    for (int sig : cleanup_signals)
-        sigaddset(&action.sa_mask, sig);
+    action.sa_mask = cleanup_signal_set();
     for (int sig : cleanup_signals) {
         struct sigaction old;
         // A signal the parent ignores (nohup, a background job) stays
@@ -241,9 +249,9 @@ void take_owner_and_mode(int fd, const struct stat &replaced)
 }
 
 // A new hidden file beside target, registered for the commit; -1 where
-// the directory cannot take one.  A file it is to replace lends it its
-// permission bits, owner and group.
-int create_temporary(const std::string &target, const struct stat *replaced)
+// the directory cannot take one, with the host's reason in error.  A file
+// it is to replace lends it its permission bits, owner and group.
+int create_temporary(const std::string &target, const struct stat *replaced, int &error)
 {
     signals_blocked blocked;
     install_cleanup_handlers();
@@ -254,14 +262,26 @@ int create_temporary(const std::string &target, const struct stat *replaced)
         const int fd = open_retrying(name.c_str(), O_RDWR | O_CREAT | O_EXCL, 0666);
         if (fd < 0 && errno == EEXIST)
             continue;
-        if (fd < 0)
+        if (fd < 0) {
+            error = errno;
             return -1;
+        }
         if (replaced)
             take_owner_and_mode(fd, *replaced);
         pending.push_back({std::move(name), target});
         return fd;
     }
+    error = EEXIST;
     return -1;
+}
+
+// A directory that refuses new files by its permissions or a read-only
+// mount: the existing file is written in place, as without temporary
+// files.  A full disk or quota (no free inode) is not: writing there in
+// place would leave half an image where a good one was.
+bool takes_no_new_file(int error)
+{
+    return error == EACCES || error == EPERM || error == EROFS;
 }
 
 bool same_as_a_standard_stream(const struct stat &st)
@@ -272,6 +292,115 @@ bool same_as_a_standard_stream(const struct stat &st)
             return true;
     }
     return false;
+}
+
+// ---- the outputs take their names, all of them or none ----
+
+// Where the file an output replaced stands until every output has its
+// name, so that a rename that fails at a later one can put it back.
+struct placed_output {
+    const pending_output *output = nullptr;
+    enum { exchanged, created, set_aside } how = created;
+    std::string replaced;  // set_aside: the old file's hidden name
+};
+
+// The host's swap of two names in one step, where it has one and the file
+// system takes it.
+bool exchange(const std::string &a, const std::string &b)
+{
+#ifdef RENAME_EXCHANGE
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+#else
+    (void)a;
+    (void)b;
+    errno = EINVAL;
+    return false;
+#endif
+}
+
+// Without a swap: the old file keeps a hidden name of its own (a second
+// link, or its name moved where the file system has no links) while the
+// new one takes its name.
+bool set_aside_and_rename(const pending_output &p, placed_output &done)
+{
+    for (unsigned attempt = 100; attempt < 200; ++attempt) {
+        std::string aside = temporary_name(p.target, attempt);
+        const bool linked = link(p.target.c_str(), aside.c_str()) == 0;
+        if (!linked && errno == EEXIST)
+            continue;
+        if (!linked && (access(aside.c_str(), F_OK) == 0 || rename(p.target.c_str(), aside.c_str()) != 0))
+            return false;
+        if (rename(p.temporary.c_str(), p.target.c_str()) != 0) {
+            const int error = errno;
+            if (linked)
+                unlink(aside.c_str());
+            else
+                rename(aside.c_str(), p.target.c_str());
+            errno = error;
+            return false;
+        }
+        done = {&p, placed_output::set_aside, std::move(aside)};
+        return true;
+    }
+    return false;
+}
+
+// The output takes its name; the file it replaces, if any, stays where
+// put_back() finds it.
+bool place(const pending_output &p, placed_output &done)
+{
+    // After a swap the temporary name holds the old file.
+    if (exchange(p.temporary, p.target)) {
+        done = {&p, placed_output::exchanged, {}};
+        return true;
+    }
+    const int error = errno;
+    struct stat st;
+    if (lstat(p.target.c_str(), &st) != 0 && errno == ENOENT) {
+        // No file of that name yet.
+        if (rename(p.temporary.c_str(), p.target.c_str()) != 0)
+            return false;
+        done = {&p, placed_output::created, {}};
+        return true;
+    }
+    // A file system without the swap.
+    if (error != EINVAL && error != ENOSYS && error != ENOTSUP)
+        return false;
+    return set_aside_and_rename(p, done);
+}
+
+// Undoes place(): the old file has its name again, the new one is a
+// temporary file again (or gone).
+void put_back(const placed_output &done)
+{
+    const pending_output &p = *done.output;
+    switch (done.how) {
+    case placed_output::exchanged:
+        exchange(p.temporary, p.target);
+        break;
+    case placed_output::created:
+        rename(p.target.c_str(), p.temporary.c_str());
+        break;
+    case placed_output::set_aside:
+        rename(done.replaced.c_str(), p.target.c_str());
+        break;
+    }
+}
+
+// No output keeps its new file while another keeps its old one.
+void put_back_all(const std::vector<placed_output> &placed)
+{
+    for (auto back = placed.rbegin(); back != placed.rend(); ++back)
+        put_back(*back);
+}
+
+// Once every output has its name.
+void drop_replaced(const placed_output &done)
+{
+    if (done.how == placed_output::exchanged)
+        unlink(done.output->temporary.c_str());
+    else if (done.how == placed_output::set_aside)
+        unlink(done.replaced.c_str());
 }
 
 }  // namespace
@@ -301,14 +430,17 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
     if (!exists && !name_fits(path))
         return no_descriptor;
     int fd = -1;
+    int error = 0;
     // A device or FIFO is written as it is, and so is a file that a
     // standard stream is on: replacing it would leave that stream on the
     // old file.
     const bool direct = exists && (!S_ISREG(st.st_mode) || same_as_a_standard_stream(st));
     if (!direct)
-        fd = create_temporary(path, exists ? &st : nullptr);
+        fd = create_temporary(path, exists ? &st : nullptr, error);
     if (temporary)
         *temporary = fd >= 0;
+    if (fd < 0 && !direct && !takes_no_new_file(error))
+        return no_descriptor;
     // Where the directory takes no new file, the file is written in place
     // (readable too where it may be, as a temporary file is).
     if (fd < 0 && exists && S_ISREG(st.st_mode)) {
@@ -338,11 +470,25 @@ bool rename_outputs()
     // has changed no file, and every output takes its name.
     const sigset_t set = cleanup_signal_set();
     sigprocmask(SIG_BLOCK, &set, nullptr);
-    while (!pending.empty()) {
-        if (rename(pending.front().temporary.c_str(), pending.front().target.c_str()) != 0)
+    // The last output is renamed over its old file in one step, as a file
+    // system expects a replacing file to come (ext4 then writes its data
+    // out first): no later rename can fail that would undo it.
+    std::vector<placed_output> placed;
+    for (std::size_t i = 0; i + 1 < pending.size(); ++i) {
+        placed_output done;
+        if (!place(pending[i], done)) {
+            put_back_all(placed);
             return false;
-        pending.erase(pending.begin());
+        }
+        placed.push_back(std::move(done));
     }
+    if (rename(pending.back().temporary.c_str(), pending.back().target.c_str()) != 0) {
+        put_back_all(placed);
+        return false;
+    }
+    for (const placed_output &done : placed)
+        drop_replaced(done);
+    pending.clear();
     return true;
 }
 

@@ -90,15 +90,39 @@ split_name split(std::string_view typed)
     return {std::string(typed.substr(0, start)), std::string(typed.substr(start))};
 }
 
-// The host's comparison of names: the same but for case.
-bool same_name(const std::string &a, const std::string &b)
+// A name from a call that stores it in room and says how long it is, or,
+// where room is too small, how much room it needs; empty where it fails.
+template <class Call>
+std::wstring name_from(Call call)
 {
-    std::wstring wa(a.size() + 1, L'\0'), wb(b.size() + 1, L'\0');
-    int na = MultiByteToWideChar(CP_ACP, 0, a.data(), static_cast<int>(a.size()), wa.data(),
-                                 static_cast<int>(wa.size()));
-    int nb = MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), wb.data(),
-                                 static_cast<int>(wb.size()));
-    return CompareStringOrdinal(wa.data(), na, wb.data(), nb, TRUE) == CSTR_EQUAL;
+    std::wstring name(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = call(name.data(), static_cast<DWORD>(name.size()));
+        if (n == 0)
+            return {};
+        if (n < name.size()) {
+            name.resize(n);
+            return name;
+        }
+        name.resize(n);
+    }
+}
+
+// The host's comparison of names: the same but for case.
+bool same_name(const std::wstring &a, const std::wstring &b)
+{
+    return CompareStringOrdinal(a.data(), static_cast<int>(a.size()), b.data(), static_cast<int>(b.size()), TRUE) ==
+           CSTR_EQUAL;
+}
+
+// The name as the host makes it whole: from the current directory (of its
+// drive), "." and ".." gone, and a trailing "." or space of its last
+// component dropped, as every open drops it.  Empty where the host cannot
+// make one.
+std::wstring full_name(std::string_view typed)
+{
+    const std::wstring wide = wide_name(typed);
+    return name_from([&](wchar_t *room, DWORD size) { return GetFullPathNameW(wide.c_str(), size, room, nullptr); });
 }
 
 }  // namespace
@@ -129,10 +153,15 @@ bool names_same_file(std::string_view a, std::string_view b)
         CloseHandle(hb);
     if (a_exists || b_exists)
         return same;
-    // Neither exists yet: one file when both would be made under the same
-    // name, whatever its case, in the same directory.
+    // Neither exists yet: one file where the host makes both names one (E
+    // and E., a and "A ": a trailing dot or space dropped, the case
+    // ignored), or where both would be made under the same name in
+    // directories that are one.
+    const std::wstring full_a = full_name(a);
+    if (!full_a.empty() && same_name(full_a, full_name(b)))
+        return true;
     const split_name sa = split(a), sb = split(b);
-    if (!same_name(sa.last, sb.last))
+    if (!same_name(full_name(sa.last), full_name(sb.last)))
         return false;
     HANDLE da = open_to_look_at(sa.directory);
     HANDLE db = open_to_look_at(sb.directory);
@@ -162,7 +191,7 @@ bool names_standard_output(std::string_view typed)
     return same_file(named, id_of(GetStdHandle(STD_OUTPUT_HANDLE)));
 }
 
-host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
+host::descriptor host::open_for_reading(std::string_view typed, file_id *id, std::optional<file_stamp> *stamp)
 {
     // Without FILE_FLAG_BACKUP_SEMANTICS a directory does not open.
     HANDLE h = CreateFileW(wide_name(typed).c_str(), GENERIC_READ, share_all, nullptr, OPEN_EXISTING,
@@ -175,6 +204,8 @@ host::descriptor host::open_for_reading(std::string_view typed, file_id *id)
     }
     if (id)
         *id = id_of(h);
+    if (stamp)
+        *stamp = regular_file_stamp(reinterpret_cast<descriptor>(h));
     return reinterpret_cast<descriptor>(h);
 }
 
@@ -187,6 +218,9 @@ struct pending_output {
     std::wstring target;     // the name it takes
     DWORD attributes;        // what the target is to have
     HANDLE handle;           // INVALID_HANDLE_VALUE once closed
+    // While the outputs take their names: the replaced file's hidden name,
+    // until every output has its own.
+    std::wstring replaced;
 };
 
 // Shared with the console's control handler, which runs on a thread of
@@ -283,8 +317,9 @@ bool name_fits(const std::wstring &target)
 }
 
 // A new hidden file beside the target, registered for the commit;
-// INVALID_HANDLE_VALUE where the directory cannot take one.
-HANDLE create_temporary(const std::wstring &target, DWORD attributes)
+// INVALID_HANDLE_VALUE where the directory cannot take one, with the
+// host's reason in error.
+HANDLE create_temporary(const std::wstring &target, DWORD attributes, DWORD &error)
 {
     install_break_handler();
     // Locked from the creation on, so that a Ctrl-C finds every file made.
@@ -298,10 +333,35 @@ HANDLE create_temporary(const std::wstring &target, DWORD attributes)
         if (h == INVALID_HANDLE_VALUE && GetLastError() == ERROR_FILE_EXISTS)
             continue;
         if (h != INVALID_HANDLE_VALUE)
-            pending.push_back({std::move(name), target, attributes, h});
+            pending.push_back({std::move(name), target, attributes, h, {}});
+        else
+            error = GetLastError();
         return h;
     }
+    error = ERROR_FILE_EXISTS;
     return INVALID_HANDLE_VALUE;
+}
+
+// A directory that refuses new files by its permissions, or a medium that
+// takes no writes: the existing file is written in place.  A full disk or
+// quota is not such a directory.
+bool takes_no_new_file(DWORD error)
+{
+    return error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT;
+}
+
+// Another program holds the file open without letting it be deleted (an
+// EPROM programmer, an emulator, a hex viewer): no file can take its name
+// at the end of the run.
+bool held_without_delete_sharing(const std::wstring &path)
+{
+    HANDLE h = CreateFileW(path.c_str(), DELETE, share_all, nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                           nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+        CloseHandle(h);
+        return false;
+    }
+    return GetLastError() == ERROR_SHARING_VIOLATION;
 }
 
 // A handle that may write anywhere in its file, not only at its end.  The
@@ -348,18 +408,9 @@ bool same_as_a_standard_stream(const file_id &id)
 // ends.  Empty when the host cannot say.
 std::wstring final_path_of(HANDLE h)
 {
-    std::wstring path(MAX_PATH, L'\0');
-    for (;;) {
-        const DWORD n = GetFinalPathNameByHandleW(h, path.data(), static_cast<DWORD>(path.size()),
-                                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-        if (n == 0)
-            return {};
-        if (n < path.size()) {
-            path.resize(n);
-            return path;
-        }
-        path.resize(n);
-    }
+    return name_from([&](wchar_t *room, DWORD size) {
+        return GetFinalPathNameByHandleW(h, room, size, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    });
 }
 
 // What stands under an output's name before the run.
@@ -416,6 +467,7 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
         if (same_file(in, now.id))
             return no_descriptor;
     HANDLE h = INVALID_HANDLE_VALUE;
+    DWORD error = 0;
     // A device, pipe or console is written as it is, and so is a file that
     // a standard stream is on.
     const bool direct = device || (now.exists && (!now.id.regular || same_as_a_standard_stream(now.id)));
@@ -424,7 +476,11 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
         const std::wstring &target = now.final_path.empty() ? path : now.final_path;
         if (!now.exists && !name_fits(target))
             return no_descriptor;
-        h = create_temporary(target, now.exists ? kept_attributes(now.attributes) : FILE_ATTRIBUTE_NORMAL);
+        if (now.exists && held_without_delete_sharing(target))
+            return no_descriptor;
+        h = create_temporary(target, now.exists ? kept_attributes(now.attributes) : FILE_ATTRIBUTE_NORMAL, error);
+        if (h == INVALID_HANDLE_VALUE && !takes_no_new_file(error))
+            return no_descriptor;
     }
     if (temporary)
         *temporary = h != INVALID_HANDLE_VALUE;
@@ -444,6 +500,54 @@ host::descriptor host::open_for_writing(std::string_view typed, std::span<const 
         *id = now.exists ? now.id : id_of(h);
     return reinterpret_cast<descriptor>(h);
 }
+
+namespace {
+
+// The output takes its name; a file it replaces keeps a hidden name of its
+// own (a second link, or its name moved where the volume has no links)
+// until every output has its name.
+bool place(pending_output &p, bool undone_if_later_fails)
+{
+    // The temporary file's hidden attribute is not the output's.
+    SetFileAttributesW(p.temporary.c_str(), p.attributes);
+    if (!undone_if_later_fails || GetFileAttributesW(p.target.c_str()) == INVALID_FILE_ATTRIBUTES)
+        return MoveFileExW(p.temporary.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    for (unsigned attempt = 100; attempt < 200; ++attempt) {
+        std::wstring aside = temporary_name(p.target, attempt);
+        const bool linked = CreateHardLinkW(aside.c_str(), p.target.c_str(), nullptr);
+        if (!linked && GetLastError() == ERROR_ALREADY_EXISTS)
+            continue;
+        if (!linked && !MoveFileExW(p.target.c_str(), aside.c_str(), 0)) {
+            if (GetLastError() == ERROR_ALREADY_EXISTS)
+                continue;
+            return false;
+        }
+        if (!MoveFileExW(p.temporary.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING)) {
+            if (linked)
+                DeleteFileW(aside.c_str());
+            else
+                MoveFileExW(aside.c_str(), p.target.c_str(), 0);
+            return false;
+        }
+        p.replaced = std::move(aside);
+        return true;
+    }
+    return false;
+}
+
+// Undoes place(): the old file has its name again and the new one is a
+// temporary file again, or the name is free again.
+void put_back(pending_output &p)
+{
+    if (p.replaced.empty()) {
+        MoveFileExW(p.target.c_str(), p.temporary.c_str(), 0);
+        return;
+    }
+    MoveFileExW(p.replaced.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING);
+    p.replaced.clear();
+}
+
+}  // namespace
 
 bool output_handle_closing(HANDLE h)
 {
@@ -476,14 +580,19 @@ bool rename_outputs()
     if (!handler_installed)
         return true;
     pending_locked locked;
-    while (!pending.empty()) {
-        const pending_output &p = pending.front();
-        // The temporary file's hidden attribute is not the output's.
-        SetFileAttributesW(p.temporary.c_str(), p.attributes);
-        if (!MoveFileExW(p.temporary.c_str(), p.target.c_str(), MOVEFILE_REPLACE_EXISTING))
+    for (std::size_t i = 0; i < pending.size(); ++i) {
+        // No later rename can fail that would undo the last one.
+        if (!place(pending[i], i + 1 < pending.size())) {
+            // No output keeps its new file while another keeps its old one.
+            while (i-- > 0)
+                put_back(pending[i]);
             return false;
-        pending.erase(pending.begin());
+        }
     }
+    for (const pending_output &p : pending)
+        if (!p.replaced.empty())
+            DeleteFileW(p.replaced.c_str());
+    pending.clear();
     return true;
 }
 

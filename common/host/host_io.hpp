@@ -63,6 +63,28 @@ bool is_regular_file(descriptor d);
 // A regular file's size; none for anything else.
 std::optional<std::uint64_t> regular_file_size(descriptor d);
 
+// What a regular file's status says of its bytes: a writer changes its
+// size, its modification time or its change time.  The times are the
+// host's, in its own units.
+struct file_stamp {
+    std::uint64_t size = 0;
+    std::int64_t modified = 0;
+    std::int64_t changed = 0;
+    std::uint64_t links = 0;
+};
+// None for anything but a regular file.
+std::optional<file_stamp> regular_file_stamp(descriptor d);
+
+// The file's bytes may differ between the two stamps.  A change time that
+// moved with the number of links is the file losing a name (another file
+// renamed over it), which leaves its bytes as they were; a writer that
+// kept the modification time (or set it back) still moves the change time.
+inline bool bytes_may_differ(const file_stamp &before, const file_stamp &after)
+{
+    return before.size != after.size || before.modified != after.modified ||
+           (before.changed != after.changed && before.links == after.links);
+}
+
 // Two descriptors that write into one file or pipe, as "2>&1" leaves
 // standard output and standard error: the same device and inode on POSIX;
 // on Windows the same handle, the same object behind two handles, or the

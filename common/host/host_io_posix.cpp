@@ -3,6 +3,8 @@
 
 #include <optional>
 
+#include "host/file_id_posix.hpp"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/stat.h>
@@ -123,6 +125,14 @@ std::optional<std::uint64_t> regular_file_size(descriptor d)
     if (fstat(static_cast<int>(d), &st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::uint64_t>(st.st_size);
+}
+
+std::optional<file_stamp> regular_file_stamp(descriptor d)
+{
+    struct stat st;
+    if (fstat(static_cast<int>(d), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return stamp_of(st);
 }
 
 bool same_file_or_pipe(descriptor a, descriptor b)

@@ -201,6 +201,17 @@ std::optional<std::uint64_t> regular_file_size(descriptor d)
     return static_cast<std::uint64_t>(size.QuadPart);
 }
 
+std::optional<file_stamp> regular_file_stamp(descriptor d)
+{
+    FILE_BASIC_INFO times;
+    FILE_STANDARD_INFO standard;
+    if (!is_regular_file(d) || !GetFileInformationByHandleEx(handle_of(d), FileBasicInfo, &times, sizeof times) ||
+        !GetFileInformationByHandleEx(handle_of(d), FileStandardInfo, &standard, sizeof standard))
+        return std::nullopt;
+    return file_stamp{static_cast<std::uint64_t>(standard.EndOfFile.QuadPart), times.LastWriteTime.QuadPart,
+                      times.ChangeTime.QuadPart, standard.NumberOfLinks};
+}
+
 namespace {
 
 // Two handles on one object, as "2>&1" makes a second handle by copying

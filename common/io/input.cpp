@@ -19,6 +19,7 @@ void input::attach(host::descriptor fd, stream_mode mode)
     fd_ = fd;
     regular_ = host::is_regular_file(fd);
     mode_ = mode;
+    opened_as_.reset();
     pos_ = len_ = lines_end_ = 0;
     at_end_ = cr_held_ = false;
     fills_since_start_ = 0;
@@ -273,9 +274,12 @@ void input::close()
 {
     if (fd_ < 0)
         return;
-    // A failed close of a file only read loses nothing.
+    const std::optional<host::file_stamp> now = opened_as_ ? host::regular_file_stamp(fd_) : std::nullopt;
+    const bool changed = opened_as_ && (!now || host::bytes_may_differ(*opened_as_, *now));
     host::close(fd_);
     fd_ = host::no_descriptor;
+    if (changed)
+        end_run_on_data_fault(data_fault::read);
 }
 
 }  // namespace kit

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "host/host_io.hpp"
@@ -88,6 +89,12 @@ public:
 
     // Drops n bytes that available() or buffered_lines() showed.
     void skip(std::size_t n) { pos_ += n; }
+    // A regular file's stamp at its open: one that close() finds changed
+    // is a read fault, as the bytes read may come from two versions of it
+    // (a build that wrote it meanwhile), or from a size it no longer has.
+    // A file renamed over its name is no change: the one opened is read.
+    void expect_unchanged(const host::file_stamp &at_open) { opened_as_ = at_open; }
+
     // One of streams read side by side (the lanes), before the first read:
     // its large fills are a share of 1 MiB, so that together they hold
     // what one input holds and a run's memory stays small.
@@ -97,6 +104,8 @@ public:
     // in one fill is not read again.  An input that cannot seek (a pipe)
     // cannot be read twice: a read fault.
     void rewind();
+    // After the last read; a failed close of a file only read loses
+    // nothing.
     void close();
 
 private:
@@ -109,6 +118,7 @@ private:
 
     host::descriptor fd_ = host::no_descriptor;
     stream_mode mode_ = stream_mode::binary;
+    std::optional<host::file_stamp> opened_as_;
     // A fill is read at buf_ + fill_at, as aligned as the buffer; the byte
     // before it is for the CR held from the fill before (cr_held_), where
     // the fill then starts.

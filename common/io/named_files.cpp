@@ -16,10 +16,13 @@ bool can_name_a_file(std::string_view name)
 
 bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id)
 {
-    const host::descriptor fd = host::open_for_reading(typed, id);
+    std::optional<host::file_stamp> stamp;
+    const host::descriptor fd = host::open_for_reading(typed, id, &stamp);
     if (fd == host::no_descriptor)
         return false;
     in.attach(fd, mode);
+    if (stamp)
+        in.expect_unchanged(*stamp);
     return true;
 }
 

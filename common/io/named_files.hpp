@@ -13,7 +13,8 @@
 
 namespace kit {
 
-// False when the file cannot be opened for reading.
+// False when the file cannot be opened for reading.  A regular file that
+// has changed by its close (a writer meanwhile) is a read fault there.
 bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id = nullptr);
 
 // False when the name can take no file (empty, or ending in a separator),

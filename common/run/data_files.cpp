@@ -36,11 +36,14 @@ void open_output_or_exit(output &out, std::string_view name, stream_mode mode, s
     write_out_at_exit(out);
 }
 
-void open_standard_output_or_exit(output &out, stream_mode mode, const file_id &input_id)
+void open_standard_output_or_exit(output &out, stream_mode mode, std::span<const file_id> inputs)
 {
     const host::descriptor fd = host::standard_descriptor(1);
-    if (host::started_without(1) || same_file(file_id_of(fd), input_id))
+    if (host::started_without(1))
         exit_with(text::write_error, 1);
+    for (const file_id &in : inputs)
+        if (same_file(file_id_of(fd), in))
+            exit_with(text::write_error, 1);
     out.attach(fd, mode);
     out.set_line_by_line(host::is_terminal(fd));
     write_out_at_exit(out);

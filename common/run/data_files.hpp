@@ -45,7 +45,11 @@ inline void open_output_or_exit(output &out, std::string_view name, stream_mode 
 // that would lose the data (the null device that stands in for one the
 // process was started without) or feed it into the input it is made of
 // ends the run with "write error".
-void open_standard_output_or_exit(output &out, stream_mode mode, const file_id &input_id);
+void open_standard_output_or_exit(output &out, stream_mode mode, std::span<const file_id> inputs);
+inline void open_standard_output_or_exit(output &out, stream_mode mode, const file_id &input_id)
+{
+    open_standard_output_or_exit(out, mode, std::span(&input_id, 1));
+}
 
 // Every output opened takes its own name, once every stream on it is
 // closed: a run's last step before its summary.  A name that cannot be

@@ -43,6 +43,8 @@ struct option_spec {
     bool takes_value;
     // Refused together with a DOS option argument.
     bool excludes_dos_option = false;
+    // May be given more than once, each value read in turn.
+    bool repeatable = false;
 };
 
 // Reads the long options against the tool's specs, in command-line order:
@@ -99,7 +101,7 @@ void read_long_options_or_exit(const split_arguments &args, std::span<const opti
         if (i == specs.size())
             exit_unknown_option(opt.argument);
         const option_spec &spec = specs[i];
-        if (seen[i] || spec.takes_value != opt.value.has_value() || !read(i, opt.value.value_or("")))
+        if ((seen[i] && !spec.repeatable) || spec.takes_value != opt.value.has_value() || !read(i, opt.value.value_or("")))
             exit_bad_option_value(opt.argument);
         seen[i] = true;
         if (spec.excludes_dos_option) {

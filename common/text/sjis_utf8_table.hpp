@@ -5,6 +5,7 @@
 //   lanefork/messages.hpp
 //   laneknit/messages.hpp
 //   recflat/messages.hpp
+//   recmerge/messages.hpp
 // Do not edit; run the script again after changing a text.
 //
 // The double-byte Shift-JIS characters of the kit's texts and what code
@@ -22,7 +23,7 @@ struct sjis_char {
     std::uint16_t unicode;
 };
 
-inline constexpr std::array<sjis_char, 135> sjis_utf8_table = {{
+inline constexpr std::array<sjis_char, 137> sjis_utf8_table = {{
     {0x8140, 0x3000},  // 　
     {0x8143, 0xFF0C},  // ，
     {0x8144, 0xFF0E},  // ．
@@ -69,6 +70,7 @@ inline constexpr std::array<sjis_char, 135> sjis_utf8_table = {{
     {0x82D7, 0x3079},  // べ
     {0x82DC, 0x307E},  // ま
     {0x82DD, 0x307F},  // み
+    {0x82DF, 0x3081},  // め
     {0x82E6, 0x3088},  // よ
     {0x82E7, 0x3089},  // ら
     {0x82E8, 0x308A},  // り
@@ -125,6 +127,7 @@ inline constexpr std::array<sjis_char, 135> sjis_utf8_table = {{
     {0x8F64, 0x91CD},  // 重
     {0x8F6F, 0x51FA},  // 出
     {0x8F80, 0x6E96},  // 準
+    {0x8F87, 0x9806},  // 順
     {0x8F8F, 0x7DD2},  // 緒
     {0x8FC1, 0x6D88},  // 消
     {0x8FC8, 0x7701},  // 省

@@ -26,6 +26,8 @@
 #include "lanefork/messages.hpp"
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
+#include "recmerge/messages.hpp"
+#include "records/hex_record.hpp"
 #include "run_tool.hpp"
 #include "host/sjis_lead.hpp"
 #include "text/sjis_text.hpp"
@@ -155,13 +157,23 @@ const text_case texts[] = {
     KIT_TEXT(recflat::msg, format_ihex),
     KIT_TEXT(recflat::msg, format_unknown),
     KIT_TEXT(recflat::msg, size_head),
-    KIT_TEXT(recflat::msg, header_error_head),
-    KIT_TEXT(recflat::msg, checksum_error_head),
-    KIT_TEXT(recflat::msg, data_error_head),
-    KIT_TEXT(recflat::msg, record_error_tail),
+    KIT_TEXT(kit::record_text, header_error_head),
+    KIT_TEXT(kit::record_text, checksum_error_head),
+    KIT_TEXT(kit::record_text, data_error_head),
+    KIT_TEXT(kit::record_text, record_error_tail),
     KIT_TEXT(recflat::msg, address_head),
     KIT_TEXT(recflat::msg, outside_image_tail),
     KIT_TEXT(recflat::msg, overlap_tail),
+    KIT_TEXT(recmerge::msg, banner),
+    KIT_TEXT(recmerge::msg, help_function),
+    KIT_TEXT(recmerge::msg, help_usage),
+    KIT_TEXT(recmerge::msg, help_description),
+    KIT_TEXT(recmerge::msg, no_input),
+    KIT_TEXT(recmerge::msg, not_hex_tail),
+    KIT_TEXT(recmerge::msg, address_head),
+    KIT_TEXT(recmerge::msg, overlap_tail),
+    KIT_TEXT(recmerge::msg, cannot_move_tail),
+    KIT_TEXT(recmerge::msg, size_head),
     {"ascii", byte_range(0x01, 0x7F)},
     {"half_width_katakana", byte_range(0xA1, 0xDF)},
 };

@@ -13,6 +13,7 @@
 #else
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -136,8 +137,10 @@ std::vector<std::string> hidden_names(const std::filesystem::path &directory)
 
 // ---- a run stopped from outside ----
 
-// The signals a user's Ctrl-C, kill and a closed terminal send; POSIX's.
-enum class stop { interrupt, terminate, hang_up };
+// The signals a user's Ctrl-C, kill and a closed terminal send, and the
+// others whose default action ends a process (a user's kill -USR1, a
+// timer, a CPU-time limit); POSIX's.
+enum class stop { interrupt, terminate, hang_up, quit, user_1, user_2, alarm, virtual_alarm, profile, cpu_limit };
 
 int number_of(stop s)
 {
@@ -147,7 +150,8 @@ int number_of(stop s)
     (void)s;
     return 0;
 #else
-    return s == stop::interrupt ? SIGINT : s == stop::terminate ? SIGTERM : SIGHUP;
+    constexpr int numbers[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU};
+    return numbers[static_cast<int>(s)];
 #endif
 }
 
@@ -449,6 +453,72 @@ TEST_P(finished_run, puts_the_bytes_where_the_name_leads)
     expect_no_hidden_names(dir.path());
 }
 
+// ---- a disk with no free inode ----
+
+#ifndef _WIN32
+// A small file system of its own at a directory, while it lives; mounted()
+// is false where the test may not mount one.
+class small_file_system {
+public:
+    small_file_system(const std::string &at, unsigned inodes)
+        : at_(at),
+          mounted_(mount("kit-test", at.c_str(), "tmpfs", 0,
+                         ("size=1m,nr_inodes=" + std::to_string(inodes)).c_str()) == 0)
+    {
+    }
+    ~small_file_system()
+    {
+        if (mounted_)
+            umount2(at_.c_str(), MNT_DETACH);
+    }
+    small_file_system(const small_file_system &) = delete;
+    small_file_system &operator=(const small_file_system &) = delete;
+    bool mounted() const { return mounted_; }
+
+private:
+    std::string at_;
+    bool mounted_;
+};
+#endif
+
+class full_file_system : public ::testing::TestWithParam<converter> {};
+
+// A directory whose disk has no inode left for the temporary file is a full
+// disk: the run says "cannot open" as for a directory that is not there,
+// and the earlier outputs stay as they were, never written over in place.
+TEST_P(full_file_system, refuses_the_output_and_keeps_the_old_one)
+{
+    KIT_ONLY_ON(on_host::posix);
+#ifndef _WIN32
+    const converter &c = GetParam();
+    std::vector<std::string> outputs;
+    for (const std::string &name : c.outputs)
+        outputs.push_back("FULL/" + name);
+    temp_dir missing;
+    write_inputs(missing);
+    const tool_result refused = missing.run(c.exe, arguments(c, outputs));
+    ASSERT_EQ(refused.status, 1);
+
+    temp_dir dir;
+    write_inputs(dir);
+    std::filesystem::create_directory(dir.path() / "FULL");
+    // The root directory and the old outputs take every inode.
+    small_file_system full(dir / "FULL", static_cast<unsigned>(1 + outputs.size()));
+    if (!full.mounted())
+        GTEST_SKIP() << "no file system may be mounted here";
+    kit::testing::write_old_outputs(dir, outputs);
+    const tool_result r = dir.run(c.exe, arguments(c, outputs));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, refused.out);
+    EXPECT_EQ(r.err, refused.err);
+    kit::testing::expect_old_outputs(dir, outputs);
+    expect_no_hidden_names(dir.path() / "FULL");
+#endif
+}
+
+INSTANTIATE_TEST_SUITE_P(converters, full_file_system, ::testing::ValuesIn(converters()),
+                         [](const auto &info) { return std::string(info.param.name); });
+
 // ---- a signal at any time ----
 
 // The first rename is the point of no return: a run that dies of a signal
@@ -520,6 +590,14 @@ INSTANTIATE_TEST_SUITE_P(
                      stop::terminate},
         stopped_case{"imgcast_interrupted", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::interrupt},
         stopped_case{"imgcast_hung_up", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::hang_up},
+        stopped_case{"imgcast_quit", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::quit},
+        stopped_case{"imgcast_user_1", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::user_1},
+        stopped_case{"imgcast_user_2", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::user_2},
+        stopped_case{"imgcast_alarm", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::alarm},
+        stopped_case{"imgcast_virtual_alarm", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::virtual_alarm},
+        stopped_case{"imgcast_profile", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::profile},
+        stopped_case{"lanefork_cpu_limit", LANEFORK_PATH, {"PIPE", "OUT.EVN", "OUT.ODD"}, {"OUT.EVN", "OUT.ODD"},
+                     stop::cpu_limit},
         stopped_case{"imgcast_hang_up_ignored", IMGCAST_PATH, {"PIPE", "OUT.HEX"}, {"OUT.HEX"}, stop::hang_up,
                      true}),
     [](const auto &info) { return std::string(info.param.name); });

@@ -1,7 +1,15 @@
 // Outputs as Windows holds them: an output that is the file cmd has
-// redirected standard output to, which cmd shares for reading only, and
-// the temporary files of a failed run, which are gone once it has ended.
+// redirected standard output to, which cmd shares for reading only, an
+// output that another program holds open, and the temporary files of a
+// failed run, which are gone once it has ended.
+#define WIN32_LEAN_AND_MEAN
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#include <windows.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <map>
 #include <ostream>
 #include <string>
@@ -124,6 +132,97 @@ TEST_P(redirected_output, is_written_through_standard_output)
 
 INSTANTIATE_TEST_SUITE_P(tools, redirected_output, ::testing::ValuesIn(redirected_cases),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// ---- an output that another program holds open ----
+
+// The file held by kit_file_holder, a program of its own, while this
+// lives: opened without delete sharing, so that no file can replace it.
+class held_file {
+public:
+    explicit held_file(const std::string &path) : ready_(flags_ / "HELD")
+    {
+        std::string command = "\"" KIT_FILE_HOLDER_PATH "\" \"" + path + "\" \"" + ready_ + "\"";
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi;
+        if (!CreateProcessA(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            return;
+        CloseHandle(pi.hThread);
+        holder_ = pi.hProcess;
+        while (!flags_.exists("HELD") && WaitForSingleObject(holder_, 10) == WAIT_TIMEOUT) {
+        }
+    }
+    ~held_file()
+    {
+        DeleteFileA(ready_.c_str());
+        if (holder_) {
+            WaitForSingleObject(holder_, 60000);
+            CloseHandle(holder_);
+        }
+    }
+    held_file(const held_file &) = delete;
+    held_file &operator=(const held_file &) = delete;
+    bool holds() const { return flags_.exists("HELD"); }
+
+private:
+    temp_dir flags_;
+    std::string ready_;
+    HANDLE holder_ = nullptr;
+};
+
+struct held_case {
+    const char *name;
+    std::string exe;
+    std::vector<std::string> args;
+    std::vector<std::string> outputs;  // each with an earlier run's bytes
+    std::string held;                  // the one held open
+};
+
+void PrintTo(const held_case &c, std::ostream *os) { *os << c.name; }
+
+class held_output : public ::testing::TestWithParam<held_case> {};
+
+// Refused at its open, as a directory of that name is, before the input
+// is converted: no output changes, none is left half replaced.
+TEST_P(held_output, cannot_be_opened)
+{
+    const held_case &c = GetParam();
+    temp_dir refused_dir;
+    write_inputs(refused_dir);
+    for (const std::string &name : c.outputs)
+        if (name != c.held)
+            refused_dir.write(name, earlier_bytes);
+    std::filesystem::create_directory(refused_dir.path() / c.held);
+    const tool_result refused = refused_dir.run(c.exe, c.args);
+    ASSERT_EQ(refused.status, 1);
+
+    temp_dir dir;
+    write_inputs(dir);
+    for (const std::string &name : c.outputs)
+        dir.write(name, earlier_bytes);
+    const std::map<std::string, std::string> before = files_of(dir);
+    tool_result r;
+    {
+        held_file held(dir / c.held);
+        ASSERT_TRUE(held.holds());
+        r = dir.run(c.exe, c.args);
+    }
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, refused.out);
+    EXPECT_EQ(r.err, refused.err);
+    EXPECT_EQ(files_of(dir), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    tools, held_output,
+    ::testing::Values(held_case{"recflat", RECFLAT_PATH, {"UP.MOT", "OUT.BIN"}, {"OUT.BIN"}, "OUT.BIN"},
+                      held_case{"imgcast", IMGCAST_PATH, {"IN.BIN", "OUT.HEX"}, {"OUT.HEX"}, "OUT.HEX"},
+                      held_case{"lanefork_even", LANEFORK_PATH, {"IN.BIN", "OUT.EVN", "OUT.ODD"},
+                                {"OUT.EVN", "OUT.ODD"}, "OUT.EVN"},
+                      held_case{"lanefork_odd", LANEFORK_PATH, {"IN.BIN", "OUT.EVN", "OUT.ODD"},
+                                {"OUT.EVN", "OUT.ODD"}, "OUT.ODD"},
+                      held_case{"laneknit", LANEKNIT_PATH, {"IN.EVN", "IN.ODD", "OUT.BIN"}, {"OUT.BIN"}, "OUT.BIN"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // A failed run removes its temporary files before it ends, also one whose
 // stream is still open: closed first, none stays in the directory, where a

@@ -341,7 +341,12 @@ INSTANTIATE_TEST_SUITE_P(
         refusal_case{"output_is_a_link_to_the_input", {"/10", "one.bin", "link.bin"},
                      cannot_open("link.bin")},
         refusal_case{"output_is_a_symbolic_link_to_the_input", {"one.bin", "sym.bin"}, cannot_open("sym.bin"),
-                     on_host::posix}),
+                     on_host::posix},
+        // Windows drops a trailing dot or space and ignores case: one file.
+        refusal_case{"output_is_the_input_with_a_trailing_dot", {"one.bin", "ONE.BIN."}, cannot_open("ONE.BIN."),
+                     on_host::windows},
+        refusal_case{"output_is_the_input_with_a_trailing_space", {"one.bin", "one.bin "}, cannot_open("one.bin "),
+                     on_host::windows}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // ---- faults of the data streams ----

@@ -355,6 +355,16 @@ std::vector<refusal_case> refusal_cases()
          {"ROM.BIN", "E.DAT", "e.dat"}, "e.dat", {{"ROM.BIN", in}, {"E.DAT", "KEEP"}}, on_host::windows},
         {"odd_names_even_in_other_case", with({{"ROM.BIN", in}}), {"ROM.BIN", "X.DAT", "x.dat"}, "x.dat",
          {{"ROM.BIN", in}}, on_host::windows},
+        // Windows drops a trailing dot or space: E. and "E " are E, whether
+        // it exists yet or not.
+        {"odd_names_even_with_a_trailing_dot", with({{"ROM.BIN", in}}), {"ROM.BIN", "E", "E."}, "E.",
+         {{"ROM.BIN", in}}, on_host::windows},
+        {"odd_names_even_with_a_trailing_space", with({{"ROM.BIN", in}}), {"ROM.BIN", "E", "E "}, "E ",
+         {{"ROM.BIN", in}}, on_host::windows},
+        {"odd_names_existing_even_with_a_trailing_dot", with({{"ROM.BIN", in}, {"E", "KEEP"}}),
+         {"ROM.BIN", "E", "E."}, "E.", {{"ROM.BIN", in}, {"E", "KEEP"}}, on_host::windows},
+        {"third_lane_names_the_first_with_dot_and_space", with({{"ROM.BIN", in}}),
+         {"ROM.BIN", "--lanes=3", "A", "B", "a. "}, "a. ", {{"ROM.BIN", in}}, on_host::windows},
         {"derived_even_name_without_base", with({{".BIN", in}}), {".BIN"}, ".EVN", {{".BIN", in}}},
         {"derived_odd_name_without_base", with({{".BIN", in}}), {".BIN", "LOW.DAT"}, ".ODD", {{".BIN", in}}},
         {"read_only_odd_file",

@@ -16,6 +16,7 @@
 #include "lanefork/messages.hpp"
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
+#include "records/hex_record.hpp"
 #include "text/sjis_text.hpp"
 
 namespace {
@@ -110,8 +111,8 @@ const page_case pages[] = {
     {"recflat",
      {recflat::msg::banner, recflat::msg::help, recflat::msg::bad_bias, recflat::msg::no_input_name,
       recflat::msg::cannot_open_tail, recflat::msg::format_srec, recflat::msg::format_ihex,
-      recflat::msg::format_unknown, recflat::msg::size_head, recflat::msg::header_error_head,
-      recflat::msg::data_error_head, recflat::msg::checksum_error_head, text::read_error,
+      recflat::msg::format_unknown, recflat::msg::size_head, kit::record_text::header_error_head,
+      kit::record_text::data_error_head, kit::record_text::checksum_error_head, text::read_error,
       text::write_error, text::heading_options, recflat::msg::help_options, text::see_man_head}},
     {"imgcast",
      {imgcast::msg::banner, text::heading_function, imgcast::msg::help_function, text::heading_usage,

@@ -64,7 +64,7 @@ TEST_P(image_progress, shows_each_multiple_of_4096_that_a_record_passes)
     kit::std_err.attach(kit::testing::open_fd(dir / "ERR", O_WRONLY | O_CREAT | O_TRUNC));
     kit::testing::draw_every_display();
 
-    recflat::data_records records(in, recflat::record_format::srec);
+    kit::data_records records(in, kit::record_format::srec);
     const auto first = recflat::first_record_address_or_exit(records);
     ASSERT_TRUE(first.has_value());
     if (!recflat::write_rising_image_or_exit(records, image, std::int64_t{*first} - c.bias, {}))

@@ -495,7 +495,12 @@ INSTANTIATE_TEST_SUITE_P(
                       own_input_case{"output_is_a_symbolic_link_to_the_input", {"A.BIN", "SYM.BIN"}, "SYM.BIN",
                                      on_host::posix},
                       own_input_case{"derived_name_is_a_symbolic_link_to_the_input", {"LINK.HEX"}, "LINK.BIN",
-                                     on_host::posix}),
+                                     on_host::posix},
+                      // Windows drops a trailing dot or space and ignores case.
+                      own_input_case{"output_names_the_input_with_a_trailing_dot", {"A.BIN", "a.bin."}, "a.bin.",
+                                     on_host::windows},
+                      own_input_case{"output_names_the_input_with_dot_and_space", {"A.BIN", "A.BIN. "}, "A.BIN. ",
+                                     on_host::windows}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(recflat_test, full_disk_is_a_write_error)

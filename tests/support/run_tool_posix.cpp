@@ -94,7 +94,8 @@ pseudo_terminal open_pseudo_terminal()
     // that the tool itself must keep it from ending the run.
     sigset_t unblocked;
     sigemptyset(&unblocked);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU,
+                    SIGXFSZ}) {
         signal(sig, SIG_DFL);
         sigaddset(&unblocked, sig);
     }

@@ -1,61 +1,76 @@
 // The records of a hex file, one pass at a time: each line decoded by the
 // file's format where it lies in the input's buffer.
-#ifndef RECFLAT_RECORD_READER_HPP
-#define RECFLAT_RECORD_READER_HPP
+#ifndef KIT_RECORDS_RECORD_READER_HPP
+#define KIT_RECORDS_RECORD_READER_HPP
 
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string_view>
 
-#include "recflat/hex_record.hpp"
-#include "recflat/ihex_decoder.hpp"
-#include "recflat/srec_decoder.hpp"
+#include "records/hex_record.hpp"
+#include "records/ihex_decoder.hpp"
+#include "records/srec_decoder.hpp"
 #include "io/input.hpp"
 
-namespace recflat {
+namespace kit {
 
 // The two formats a file may be in.
 enum class record_format { srec, ihex };
 
+// The format of the first line whose second and third characters are hex
+// digits, however many lines stand before it: S-records for an "S", Intel
+// HEX for a ":", none for any other mark or no such line.  Leaves the
+// input where it stopped.
+std::optional<record_format> detect_format(input &in);
+
 // The data records of one pass over the input, decoded by its format.  A
-// bad record ends the run with its message (the _or_exit reads).
+// bad record is the caller's to report: it comes back with its fault, and
+// its line stays at bad_line().
 class data_records {
 public:
-    data_records(kit::input &in, record_format format) : in_(in), format_(format) {}
+    data_records(input &in, record_format format) : in_(in), format_(format) {}
     record_format format() const { return format_; }
 
     // The next record with data bytes into decoded, its bytes (and the
     // checksum byte after them) stored at into, record_buffer_size bytes of
-    // room; false at the end of the input.
-    bool next_or_exit(decoded_line &decoded, unsigned char *into)
+    // room, or a bad record (decoded.fault); false at the end of the input.
+    bool next(decoded_line &decoded, unsigned char *into)
     {
-        return format_ == record_format::srec ? next_of_or_exit<record_format::srec>(decoded, into)
-                                              : next_of_or_exit<record_format::ihex>(decoded, into);
+        return format_ == record_format::srec ? next_of<record_format::srec>(decoded, into)
+                                              : next_of<record_format::ihex>(decoded, into);
     }
-    bool next_or_exit(decoded_line &decoded) { return next_or_exit(decoded, record_); }
+    bool next(decoded_line &decoded) { return next(decoded, record_); }
 
-    // next_or_exit() for a caller that knows the format: the loop over every
+    // next() for a caller that knows the format: the loop over every
     // record of a large file is compiled for each format, so that no record
     // asks which it is.
     template <record_format format>
-    bool next_of_or_exit(decoded_line &decoded, unsigned char *into)
+    bool next_of(decoded_line &decoded, unsigned char *into)
     {
         for (;;) {
             // Lines whole in the buffer are decoded there; one that
             // straddles two fills is put together first.
             const std::string_view text = in_.buffered_lines();
             if (text.empty()) {
-                kit::text_line line;
+                text_line line;
                 if (!in_.next_line(line, line_, sizeof line_))
                     return false;
                 decode<format>(line.data, line.size, into, decoded);
-                if (decoded.fault != record_fault::none)
-                    end_on_bad_record(decoded.fault, line);
+                if (decoded.fault != record_fault::none) [[unlikely]] {
+                    bad_line_ = line;
+                    return true;
+                }
             } else {
                 const std::size_t taken = decode<format>(text.data(), text.size(), into, decoded);
                 in_.skip(taken);
-                if (decoded.fault != record_fault::none)
-                    end_on_bad_line(decoded.fault, text.data(), taken);
+                if (decoded.fault != record_fault::none) [[unlikely]] {
+                    note_bad_line(text.data(), taken);
+                    return true;
+                }
             }
+            if (decoded.entry) [[unlikely]]
+                entry_ = static_cast<std::uint32_t>(decoded.address);
             if (decoded.count > 0) {
                 if constexpr (format == record_format::ihex)
                     note_data_record(ihex_, decoded);
@@ -79,11 +94,18 @@ public:
         return run.stored;
     }
 
+    // The line of the bad record next() last returned, valid until the
+    // next read.
+    const text_line &bad_line() const { return bad_line_; }
+    // The program's entry as the start address records read so far give
+    // it: the last one's.
+    std::optional<std::uint32_t> entry() const { return entry_; }
+
     // Back to the first line for the next pass, Intel HEX base 0 again.
     void rewind();
 
 private:
-    [[noreturn]] static void end_on_bad_line(record_fault fault, const char *text, std::size_t taken);
+    void note_bad_line(const char *text, std::size_t taken);
 
     // Decodes the line at the front of text; returns the bytes it takes.
     template <record_format format>
@@ -95,15 +117,17 @@ private:
             return decode_ihex(text, size, into, ihex_, decoded);
     }
 
-    kit::input &in_;
+    input &in_;
     record_format format_;
     ihex_state ihex_;
+    text_line bad_line_;
+    std::optional<std::uint32_t> entry_;
     // Where a line that straddles two fills of the input is put together;
     // every other line is decoded where it lies in the input's buffer.
     char line_[line_limit + 1];
     unsigned char record_[record_buffer_size];
 };
 
-}  // namespace recflat
+}  // namespace kit
 
 #endif

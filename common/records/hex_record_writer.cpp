@@ -1,4 +1,4 @@
-#include "imgcast/hex_record_writer.hpp"
+#include "records/hex_record_writer.hpp"
 
 #include <algorithm>
 #include <array>
@@ -7,7 +7,7 @@
 
 #include "io/progress.hpp"
 
-namespace imgcast {
+namespace kit {
 
 namespace {
 
@@ -218,7 +218,7 @@ std::size_t hex_record_writer::most_block_text() const
 
 // A whole chunk of 16-byte Intel HEX records inside one 64 KiB segment, as
 // nearly every chunk is: the special path of the usual record, kept for
-// its measured gain (at 64 MiB imgcast takes some 13 % less CPU time, the
+// its measured gain (at 64 MiB an image to records takes some 13 % less CPU time, the
 // median of 24 runs, and 31 % fewer instructions than with the general
 // path alone).  The general path serves every other chunk: the loops it
 // replaced, compiled for each S-record address length and the usual record
@@ -248,7 +248,6 @@ void hex_record_writer::write_usual_chunk(const unsigned char *data)
 // each block's lines go out as they come, after the display held back.
 void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 {
-    kit::show_progress(static_cast<std::int32_t>(taken_));
     taken_ += static_cast<std::uint32_t>(n);
     if (is_usual_chunk(n)) {
         write_usual_chunk(data);
@@ -279,7 +278,7 @@ void hex_record_writer::write_chunk(const unsigned char *data, std::size_t n)
 void hex_record_writer::begin_line()
 {
     if (line_by_line_)
-        kit::settle_progress();
+        settle_progress();
 }
 
 void hex_record_writer::end_line()
@@ -325,13 +324,4 @@ void hex_record_writer::write_end()
     end_line();
 }
 
-void write_records(kit::input &in, hex_record_writer &records)
-{
-    unsigned char spare[16 * 255];
-    std::size_t n = 0;
-    while (const unsigned char *chunk = in.next_bytes(records.chunk_size(), spare, n))
-        records.write_chunk(chunk, n);
-    records.write_end();
-}
-
-}  // namespace imgcast
+}  // namespace kit

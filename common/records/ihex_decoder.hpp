@@ -1,13 +1,13 @@
 // Intel HEX lines.
-#ifndef RECFLAT_IHEX_DECODER_HPP
-#define RECFLAT_IHEX_DECODER_HPP
+#ifndef KIT_RECORDS_IHEX_DECODER_HPP
+#define KIT_RECORDS_IHEX_DECODER_HPP
 
 #include <cstddef>
 #include <cstdint>
 
-#include "recflat/hex_record.hpp"
+#include "records/hex_record.hpp"
 
-namespace recflat {
+namespace kit {
 
 // What the extended address records (types 02 and 04) read so far leave
 // for the data records after them.  The caller owns it and starts every
@@ -42,6 +42,6 @@ inline void note_data_record(ihex_state &state, const decoded_line &taken)
 run_taken decode_ihex_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out,
                           std::size_t room, std::size_t stop, ihex_state &state);
 
-}  // namespace recflat
+}  // namespace kit
 
 #endif

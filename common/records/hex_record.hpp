@@ -1,7 +1,7 @@
 // What the line decoders share: the strict hex pair, what they found wrong
-// with a record, and how the run ends on it.
-#ifndef RECFLAT_HEX_RECORD_HPP
-#define RECFLAT_HEX_RECORD_HPP
+// with a record, and how a message quotes it.
+#ifndef KIT_RECORDS_HEX_RECORD_HPP
+#define KIT_RECORDS_HEX_RECORD_HPP
 
 #include <algorithm>
 #include <array>
@@ -9,10 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
+#include "io/console.hpp"
 #include "io/input.hpp"
 
-namespace recflat {
+namespace kit {
 
 // The size of the driver's record buffer; no decoder stores beyond it.
 inline constexpr int record_buffer_size = 256;
@@ -24,12 +26,28 @@ struct decoded_line {
     std::int16_t count = 0;    // data bytes; 0: no data
     std::int32_t address = 0;  // of the first data byte, an Intel HEX base added
     record_fault fault = record_fault::none;
+    // A sound start address record (Intel HEX 03 or 05, an S7, S8 or S9
+    // whose address is not 0): address is the program's entry.
+    bool entry = false;
 };
 
-// Writes "<kind> error = \"<line>\"\n" to standard error, the line quoted as
-// read (its CR LF as LF, up to a NUL in it), and ends the run with status
-// 1: a truncated image must not look like success.  fault is never none.
-[[noreturn]] void end_on_bad_record(record_fault fault, const kit::text_line &line);
+// Bad records' messages: "<kind> error = \"%s\"\n" with the whole line as read.
+namespace record_text {
+using namespace std::string_view_literals;
+inline constexpr auto header_error_head = "header error = \""sv;
+inline constexpr auto checksum_error_head = "checksum error = \""sv;
+inline constexpr auto data_error_head = "data error = \""sv;
+inline constexpr auto record_error_tail = "\"\n"sv;
+}  // namespace record_text
+
+// "<kind> error = \"<line>\"\n", the line quoted as read (its CR LF as LF,
+// up to a NUL in it), in three pieces for a message; fault is never none.
+struct bad_record_text {
+    print_part head;
+    print_part line;
+    print_part tail;
+};
+bad_record_text bad_record_message(record_fault fault, const text_line &line);
 
 // The longest line taken whole, longer than any valid record of either
 // format (521 characters); a longer line comes in pieces of this many
@@ -169,6 +187,6 @@ run_taken decode_run(const char *text, std::size_t size, std::uint32_t address, 
     return {static_cast<std::size_t>(q - out), static_cast<std::size_t>(p - text)};
 }
 
-}  // namespace recflat
+}  // namespace kit
 
 #endif

@@ -1,4 +1,4 @@
-#include "recflat/srec_decoder.hpp"
+#include "records/srec_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +15,7 @@
 #include "io/input.hpp"
 #include "run/process.hpp"
 
-namespace recflat {
+namespace kit {
 
 namespace {
 
@@ -71,9 +71,11 @@ std::vector<decoder_case> srec_decoder_cases()
         {"s1_trailing_text", "S10410005596 ; reset vector\n", 1, none, "\x55\x96", 0x1000},
         {"s2", "S206012345A55A91\n", 2, none, "\xA5\x5A\x91", 0x012345},
         {"s3_high_address", "S306FFFF000042B9\n", 1, none, "\x42\xB9", -0x10000},
-        {"s7", "S705800000007A\n", 0, none, "\x7A", INT32_MIN},
-        {"s8", "S80401234592\n", 0, none, "\x92", 0x012345},
+        // S7, S8 and S9 carry the entry; an address of 0 is none.
+        {"s7", "S705800000007A\n", 0, none, "\x7A", INT32_MIN, true},
+        {"s8", "S80401234592\n", 0, none, "\x92", 0x012345, true},
         {"s9", "S9030000FC\n", 0, none, "\xFC", 0},
+        {"s9_entry", "S9031234B6\n", 0, none, "\xB6", 0x1234, true},
         {"s9_bad_checksum", "S9030000FB\n", 0, checksum, "", 0},
         {"count_equals_address_length", "S102FD00\n", 0, none, "", 0xFD00},
         {"count_equals_address_length_bad_sum", "S1021234\n", 0, checksum, "", 0x1234},
@@ -153,8 +155,9 @@ struct bad_record_case {
     const char *expected_err;  // the whole of standard error
 };
 
-// In a child process, whose standard error is read back byte for byte.
-TEST(end_on_bad_record_exit, writes_the_kind_and_the_line_then_exits_1)
+// The message as a run writes it, in a child process whose standard error
+// is read back byte for byte.
+TEST(bad_record_message, gives_the_kind_and_the_line)
 {
     const bad_record_case cases[] = {
         {record_fault::header, {"S113\n", 5, false}, "header error = \"S113\r\n\"\r\n"},
@@ -167,7 +170,8 @@ TEST(end_on_bad_record_exit, writes_the_kind_and_the_line_then_exits_1)
         kit::testing::temp_dir dir;
         auto r = kit::testing::run_in_child(dir, [&] {
             kit::init_console();
-            end_on_bad_record(c.fault, c.line);
+            const bad_record_text text = bad_record_message(c.fault, c.line);
+            kit::exit_with({text.head, text.line, text.tail}, 1);
         });
         EXPECT_EQ(r.status, 1);
         EXPECT_EQ(r.err, c.expected_err);
@@ -176,4 +180,4 @@ TEST(end_on_bad_record_exit, writes_the_kind_and_the_line_then_exits_1)
 }
 
 }  // namespace
-}  // namespace recflat
+}  // namespace kit

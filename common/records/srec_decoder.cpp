@@ -1,9 +1,9 @@
-#include "recflat/srec_decoder.hpp"
+#include "records/srec_decoder.hpp"
 
 #include <array>
 #include <cstdint>
 
-namespace recflat {
+namespace kit {
 
 namespace {
 
@@ -68,11 +68,9 @@ template <std::size_t address_bytes>
 }
 
 // The fields of the line at the front of text, by its type in column 1.
-decoded_line decode_fields(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
+decoded_line decode_record_of_type(const char *line, std::size_t size, unsigned char *record,
+                                   std::size_t &record_end)
 {
-    record_end = 0;
-    if (size == 0 || line[0] != 'S')
-        return {};
     switch (size < 2 ? 0 : address_length[static_cast<unsigned char>(line[1])]) {
     case 2:
         return decode_record<2>(line, size, record, record_end);
@@ -85,6 +83,19 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     default:
         return {};
     }
+}
+
+// The end records S7, S8 and S9 carry the program's entry; an address of 0
+// is what a file without one writes there.
+decoded_line decode_fields(const char *line, std::size_t size, unsigned char *record, std::size_t &record_end)
+{
+    record_end = 0;
+    if (size == 0 || line[0] != 'S')
+        return {};
+    decoded_line decoded = decode_record_of_type(line, size, record, record_end);
+    if (size >= 2 && line[1] >= '7' && line[1] <= '9' && decoded.fault == record_fault::none && decoded.address != 0)
+        decoded.entry = true;
+    return decoded;
 }
 
 }  // namespace
@@ -134,4 +145,4 @@ run_taken decode_srec_run(const char *text, std::size_t size, std::uint32_t addr
     }
 }
 
-}  // namespace recflat
+}  // namespace kit

@@ -1,13 +1,16 @@
-#include "recflat/ihex_decoder.hpp"
+#include "records/ihex_decoder.hpp"
 
-namespace recflat {
+namespace kit {
 
 namespace {
 
 constexpr std::size_t data_column = 9;  // behind ":", count, address, type
 constexpr unsigned data_record = 0x00;
 constexpr unsigned extended_segment_address = 0x02;
+constexpr unsigned start_segment_address = 0x03;
 constexpr unsigned extended_linear_address = 0x04;
+constexpr unsigned start_linear_address = 0x05;
+constexpr unsigned start_record_count = 4;  // CS and IP, or the 32-bit EIP
 constexpr unsigned highest_type = 0x05;  // start linear address
 constexpr unsigned address_record_count = 2;  // the 16-bit value of a 02 or 04
 
@@ -52,6 +55,19 @@ std::uint32_t data_address(const ihex_state &state, std::uint32_t own_address)
     return address;
 }
 
+// The entry a sound 03 or 05 record gives; one that is not sound carries
+// nothing the image needs and is skipped, as before.
+decoded_line start_address_of(const char *line, std::size_t size, unsigned type, unsigned header_sum)
+{
+    unsigned char value[start_record_count + 1];
+    if (read_checked_pairs(line, size, start_record_count, header_sum, value) != record_fault::none)
+        return {};
+    const auto high = static_cast<std::uint32_t>(value[0] << 8 | value[1]);
+    const auto low = static_cast<std::uint32_t>(value[2] << 8 | value[3]);
+    const std::uint32_t entry = type == start_segment_address ? (high << 4) + low : high << 16 | low;
+    return {0, static_cast<std::int32_t>(entry), record_fault::none, true};
+}
+
 // A segment base is a paragraph number, a linear base the upper 16 bits.
 std::uint32_t base_of(unsigned type, unsigned value)
 {
@@ -92,9 +108,12 @@ decoded_line decode_fields(const char *line, std::size_t size, unsigned char *re
     if (is_refused(count, type))
         return {0, 0, record_fault::header};
     // 01, 03 and 05 carry nothing the image needs: skipped without a
-    // checksum test.
-    if (!is_extended_address(type))
+    // checksum test, but for the entry of a sound 03 or 05.
+    if (!is_extended_address(type)) {
+        if ((type == start_segment_address || type == start_linear_address) && count == start_record_count)
+            return start_address_of(line, size, type, header_sum);
         return {};
+    }
 
     // The new base is taken only from a sound record: a damaged one must
     // not move the data after it.
@@ -129,4 +148,4 @@ run_taken decode_ihex_run(const char *text, std::size_t size, std::uint32_t addr
         [&state](const decoded_line &decoded) { note_data_record(state, decoded); });
 }
 
-}  // namespace recflat
+}  // namespace kit

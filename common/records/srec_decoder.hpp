@@ -1,13 +1,13 @@
 // Motorola S-record lines.
-#ifndef RECFLAT_SREC_DECODER_HPP
-#define RECFLAT_SREC_DECODER_HPP
+#ifndef KIT_RECORDS_SREC_DECODER_HPP
+#define KIT_RECORDS_SREC_DECODER_HPP
 
 #include <cstddef>
 #include <cstdint>
 
-#include "recflat/hex_record.hpp"
+#include "records/hex_record.hpp"
 
-namespace recflat {
+namespace kit {
 
 // Decodes the line at the front of text (size bytes that hold its line
 // end, or are the input's last line; see line_extent()): the data bytes
@@ -21,6 +21,6 @@ std::size_t decode_srec(const char *text, std::size_t size, unsigned char *recor
 run_taken decode_srec_run(const char *text, std::size_t size, std::uint32_t address, unsigned char *out,
                           std::size_t room, std::size_t stop);
 
-}  // namespace recflat
+}  // namespace kit
 
 #endif

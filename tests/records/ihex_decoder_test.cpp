@@ -1,4 +1,4 @@
-#include "recflat/ihex_decoder.hpp"
+#include "records/ihex_decoder.hpp"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "decoder_case.hpp"
 #include "record_lines.hpp"
 
-namespace recflat {
+namespace kit {
 
 namespace {
 
@@ -238,9 +238,11 @@ std::vector<address_case> ihex_address_cases()
         {{linear_0800}, {"linear_count_01", ":0100000401FA\n", 0, header, "", untouched}, 0x08000000},
         {{linear_0800}, {"linear_count_00", ":00000004FC\n", 0, header, "", untouched}, 0x08000000},
         {{linear_0800}, {"segment_count_04_not_hex", ":04000002zz\n", 0, header, "", untouched}, 0x08000000},
-        // Skipped: types 03 and 05.
-        {{linear_0800}, {"start_segment", ":0400000300001000E9\n", 0, none, "", untouched}, 0x08000000},
-        {{linear_0800}, {"start_linear", ":04000005080001F1FD\n", 0, none, "", untouched}, 0x08000000},
+        // Types 03 and 05 move nothing; a sound one gives the entry
+        // (segment times 16 plus offset, or the 32-bit address).
+        {{linear_0800}, {"start_segment", ":0400000300101000D9\n", 0, none, "", 0x1100, true}, 0x08000000},
+        {{linear_0800}, {"start_linear", ":04000005080001F1FD\n", 0, none, "", 0x080001F1, true},
+         0x08000000},
     };
 }
 
@@ -325,4 +327,4 @@ TEST(ihex_state, continues_a_record_taken_at_its_end)
 }
 
 }  // namespace
-}  // namespace recflat
+}  // namespace kit

@@ -1,4 +1,4 @@
-#include "imgcast/hex_record_writer.hpp"
+#include "records/hex_record_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 #include "every_display.hpp"
 #include "expect_text.hpp"
 #include "record_lines.hpp"
+#include "io/progress.hpp"
 #include "run/data_files.hpp"
 #include "run/process.hpp"
 #include "stream_helpers.hpp"
@@ -41,10 +42,10 @@ TEST_P(format_hex_record_test, writes_the_line)
     const record_case &c = GetParam();
     char line[256];
     std::memset(line, 'x', sizeof line);
-    const char *end = imgcast::format_data_record(c.block.data(), c.count, c.address, line);
+    const char *end = kit::format_data_record(c.block.data(), c.count, c.address, line);
     EXPECT_EQ(std::string(static_cast<const char *>(line), end), c.line);
     EXPECT_EQ(line[c.line.size()], 'x');  // nothing written past the line
-    EXPECT_EQ(imgcast::record_length(c.count), c.line.size());
+    EXPECT_EQ(kit::record_length(c.count), c.line.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -77,7 +78,7 @@ TEST(format_hex_record, every_byte_value_round_trips_with_a_zero_sum)
     for (unsigned first = 0; first < 256; first += 16) {
         for (unsigned i = 0; i < 16; ++i)
             block[i] = static_cast<unsigned char>(first + i);
-        *imgcast::format_data_record(block.data(), 16, first * 0x101, line) = '\0';
+        *kit::format_data_record(block.data(), 16, first * 0x101, line) = '\0';
         SCOPED_TRACE(line);
         unsigned sum = 0;
         for (std::size_t p = 1; p + 1 < 43; p += 2)
@@ -102,10 +103,10 @@ TEST_P(format_linear_address_record_test, writes_the_line_of_the_upper_16_bits)
     const address_record_case &c = GetParam();
     char line[64];
     std::memset(line, 'x', sizeof line);
-    const char *end = imgcast::format_linear_address_record(c.address, line);
+    const char *end = kit::format_linear_address_record(c.address, line);
     EXPECT_EQ(std::string(static_cast<const char *>(line), end), c.line);
     EXPECT_EQ(line[c.line.size()], 'x');
-    EXPECT_EQ(imgcast::record_length(2), c.line.size());
+    EXPECT_EQ(kit::record_length(2), c.line.size());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -142,13 +143,14 @@ TEST_P(hex_record_writer_test, writes_the_records_after_their_displays)
         kit::init_console();
         kit::testing::draw_every_display();
         kit::output out;
-        kit::open_standard_output_or_exit(out, kit::stream_mode::text, {});
-        imgcast::hex_record_writer records(out, c.start);
+        kit::open_standard_output_or_exit(out, kit::stream_mode::text, kit::file_id{});
+        kit::hex_record_writer records(out, c.start);
         std::vector<unsigned char> image(0x400);
         for (std::size_t i = 0; i < image.size(); ++i)
             image[i] = static_cast<unsigned char>(i);
         std::size_t at = 0;
         for (std::size_t n : c.chunks) {
+            kit::show_progress(static_cast<std::int32_t>(records.bytes_taken()));
             records.write_chunk(image.data() + at, n);
             at += n;
         }
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
                             image[i] = static_cast<unsigned char>(i);
                         for (std::size_t at = 0; at < image.size(); at += 16) {
                             const int n = static_cast<int>(std::min<std::size_t>(16, image.size() - at));
-                            char *end = imgcast::format_data_record(image.data() + at, n,
+                            char *end = kit::format_data_record(image.data() + at, n,
                                                                     static_cast<std::uint32_t>(at), line);
                             s += std::string(line, end - 1) + "\r\n";
                         }

@@ -1,4 +1,4 @@
-#include "recflat/hex_record.hpp"
+#include "records/hex_record.hpp"
 
 #include <algorithm>
 #include <cstring>
@@ -6,10 +6,8 @@
 
 #include "text/hex_digits.hpp"
 
-#include "recflat/messages.hpp"
-#include "run/process.hpp"
 
-namespace recflat {
+namespace kit {
 
 // Built at compile time, in few enough steps for every compiler's
 // constant evaluation: all flagged, then the 22 x 22 pairs of digits.
@@ -20,8 +18,8 @@ constexpr std::array<std::uint32_t, 65536> hex_pair_value = [] {
     constexpr char digits[] = "0123456789ABCDEFabcdef";
     for (char first : std::string_view(digits)) {
         for (char second : std::string_view(digits)) {
-            const auto high = kit::hex_digit_value[static_cast<unsigned char>(first)];
-            const auto low = kit::hex_digit_value[static_cast<unsigned char>(second)];
+            const auto high = hex_digit_value[static_cast<unsigned char>(first)];
+            const auto low = hex_digit_value[static_cast<unsigned char>(second)];
             table[static_cast<unsigned char>(first) | static_cast<unsigned char>(second) << 8] =
                 static_cast<std::uint32_t>(high << 4 | low);
         }
@@ -31,29 +29,29 @@ constexpr std::array<std::uint32_t, 65536> hex_pair_value = [] {
 
 namespace {
 
+using namespace std::string_view_literals;
+
 std::string_view fault_head(record_fault fault)
 {
     switch (fault) {
     case record_fault::checksum:
-        return msg::checksum_error_head;
+        return record_text::checksum_error_head;
     case record_fault::data:
-        return msg::data_error_head;
+        return record_text::data_error_head;
     default:
-        return msg::header_error_head;
+        return record_text::header_error_head;
     }
 }
 
 }  // namespace
 
-void end_on_bad_record(record_fault fault, const kit::text_line &line)
+bad_record_text bad_record_message(record_fault fault, const text_line &line)
 {
     // A NUL ends the line for the message, as for the user's terminal.
     const std::string_view text = line.before_lf();
     if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos)
-        kit::exit_with({fault_head(fault), kit::verbatim(text.substr(0, nul)), msg::record_error_tail}, 1);
-    kit::exit_with({fault_head(fault), kit::verbatim(text), kit::verbatim(line.has_lf() ? "\n" : ""),
-                    msg::record_error_tail},
-                   1);
+        return {fault_head(fault), verbatim(text.substr(0, nul)), record_text::record_error_tail};
+    return {fault_head(fault), verbatim(text), line.has_lf() ? "\n\"\n"sv : record_text::record_error_tail};
 }
 
 std::size_t line_extent(const char *text, std::size_t size)
@@ -67,4 +65,4 @@ std::size_t line_extent(const char *text, std::size_t size)
     return std::min(size, line_limit);
 }
 
-}  // namespace recflat
+}  // namespace kit

@@ -1,7 +1,7 @@
 // One line through a decoder, as a table row: what it returns, what it
 // stores and what it leaves alone.
-#ifndef RECFLAT_TEST_DECODER_CASE_HPP
-#define RECFLAT_TEST_DECODER_CASE_HPP
+#ifndef KIT_TEST_DECODER_CASE_HPP
+#define KIT_TEST_DECODER_CASE_HPP
 
 #include <gtest/gtest.h>
 
@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "recflat/hex_record.hpp"
+#include "records/hex_record.hpp"
 
-namespace recflat {
+namespace kit {
 
 inline void PrintTo(record_fault fault, std::ostream *os)
 {
@@ -34,6 +34,7 @@ struct decoder_case {
     record_fault fault;
     std::string stored;  // the buffer's first bytes, the rest untouched; not checked on a fault
     std::int32_t address;
+    bool entry = false;  // a start address record: address is the entry
 };
 
 // Named by the row, not dumped as bytes.
@@ -101,6 +102,7 @@ inline void expect_decoded(const line_decoder &decode, const decoder_case &c,
         EXPECT_EQ(decoded.count, c.count);
         EXPECT_EQ(decoded.fault, c.fault);
         EXPECT_EQ(decoded.address, c.address);
+        EXPECT_EQ(decoded.entry, c.entry);
         if (c.fault == record_fault::none) {
             std::string expected = c.stored;
             expected.resize(record_buffer_size, static_cast<char>(untouched_byte));
@@ -109,6 +111,6 @@ inline void expect_decoded(const line_decoder &decode, const decoder_case &c,
     }
 }
 
-}  // namespace recflat
+}  // namespace kit
 
 #endif

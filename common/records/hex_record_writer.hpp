@@ -6,18 +6,17 @@
 // Or, with --srec, as Motorola S-records of the smallest type that holds
 // the highest address; with --record-size, records of another length; with
 // --entry, the program's start address before the end or in it.
-#ifndef IMGCAST_HEX_RECORD_WRITER_HPP
-#define IMGCAST_HEX_RECORD_WRITER_HPP
+#ifndef KIT_RECORDS_HEX_RECORD_WRITER_HPP
+#define KIT_RECORDS_HEX_RECORD_WRITER_HPP
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string_view>
 
-#include "io/input.hpp"
 #include "io/output.hpp"
 
-namespace imgcast {
+namespace kit {
 
 inline constexpr int record_bytes = 16;
 
@@ -77,16 +76,16 @@ char *format_data_record(const unsigned char *block, int count, std::uint32_t ad
 char *format_linear_address_record(std::uint32_t address, char *line);
 
 // Start address in, records out.  The bytes come in chunks of 16 blocks of
-// 16 bytes, each drawn after the progress display that stands before it,
-// so that a write that fails has been preceded by exactly the displays due.
-// A block that meets a 64 KiB boundary is written as two records, the
-// first ending there.
+// 16 bytes (a caller's progress display may stand before each, so that a
+// write that fails has been preceded by exactly the displays due).  A
+// block that meets a 64 KiB boundary is written as two records, the first
+// ending there.
 class hex_record_writer {
 public:
     static constexpr std::size_t chunk_bytes = 16 * record_bytes;
 
     // out is open: whether it is text and shown line by line is read here.
-    hex_record_writer(kit::output &out, std::uint32_t start, const record_options &options = {})
+    hex_record_writer(output &out, std::uint32_t start, const record_options &options = {})
         : out_(out), address_(start), options_(options), cr_lf_(out.is_text()), line_by_line_(out.line_by_line())
     {
     }
@@ -97,6 +96,9 @@ public:
     // The records of up to chunk_size() bytes; every chunk but the last is
     // full, so the counter shows before every 16 records: 0000, 0100, ...
     void write_chunk(const unsigned char *data, std::size_t n);
+    // The records after this go on from address: a new run of bytes, cut
+    // into blocks from there.
+    void start_run(std::uint32_t address) { address_ = address; }
     void write_end();
 
     // 32-bit and wrapping, as the summary shows it.
@@ -111,7 +113,7 @@ private:
     void begin_line();
     void end_line();
 
-    kit::output &out_;
+    output &out_;
     std::uint32_t address_;
     record_options options_;
     // Of the last data record written; a reader starts from 0.
@@ -121,9 +123,6 @@ private:
     bool line_by_line_;  // a terminal: each line is written out as it comes
 };
 
-// All of in as records, then the end record.
-void write_records(kit::input &in, hex_record_writer &records);
-
-}  // namespace imgcast
+}  // namespace kit
 
 #endif
