@@ -182,6 +182,7 @@ imgcast() { step imgcast "$@"; }
 lanefork() { step lanefork "$@"; }
 laneknit() { step laneknit "$@"; }
 hushrm() { step hushrm "$@"; }
+recmerge() { step recmerge "$@"; }
 recipe() { eval "$1"; }
 
 # n bytes of 0xFF.
@@ -204,7 +205,13 @@ cmp CHIP.BIN CHIP.WANT
 echo "\$ # a chip of 512 bytes: DEMO.MOT has outgrown it"
 refused recflat DEMO.MOT CHIP.BIN --start=0 --size=512
 cmp CHIP.BIN CHIP.WANT
-rm CHIP.WANT
+
+# The same chip with its check value in the last 4 bytes: gzip's trailer
+# holds the CRC-32 of what it took, least significant byte first, too.
+recipe 'recflat DEMO.MOT CHIP.BIN --start=0 --size=1K --crc32=3FC'
+dd if=CHIP.WANT of=CHIP.1020 bs=1020 count=1 2>/dev/null
+{ cat CHIP.1020; gzip -c <CHIP.1020 | tail -c 8 | dd bs=4 count=1 2>/dev/null; } | cmp - CHIP.BIN
+rm CHIP.WANT CHIP.1020
 
 # An overlap check on a boot loader and an application in one file: the
 # same byte given twice passes, a different one is refused at its address.
@@ -216,6 +223,52 @@ echo "\$ # ALL.MOT with another byte at 0010"
 refused recflat ALL.MOT ALL.BIN --overlap=error
 cmp ALL.BIN DEMO.BIN
 rm ALL.MOT
+
+# A boot loader (DEMO.MOT, at 0) and an application (APP.MOT, S-records at
+# 0x8000 with their entry address) in one Intel HEX file: the gap left
+# out, the application's entry kept.  Read back with the gap filled, it is
+# both images 0x8000 apart.
+step imgcast DEMO.BIN APP.MOT /8000 --srec --entry=8000
+recipe 'recmerge DEMO.MOT APP.MOT --output=FW.HEX'
+[ "$(wc -l <FW.HEX)" -eq 58 ]
+[ "$(tr -d '\r' <FW.HEX | tail -n 2 | head -n 1)" = ":040000050000800077" ]
+{ cat DEMO.BIN; ff $((0x8000 - 576)); cat DEMO.BIN; } >FW.WANT
+step recflat FW.HEX FW.BIN --start=0
+cmp FW.BIN FW.WANT
+
+# The same records as S-records, for a vendor's tool.
+recipe 'recmerge FW.HEX --srec --output=FW.S19'
+[ "$(tr -d '\r' <FW.S19 | tail -n 1)" = "S90380007C" ]
+step recflat FW.S19 FW.BIN --start=0
+cmp FW.BIN FW.WANT
+
+# One bank: the 32 KiB from 0x8000, the application alone.
+recipe 'recmerge FW.HEX --crop=8000+32K --output=BANK.HEX'
+step recflat BANK.HEX BANK.BIN
+cmp BANK.BIN DEMO.BIN
+
+# The application moved to its second slot, 64 KiB higher, its entry too.
+recipe 'recmerge APP.MOT --offset=10000 --output=SLOT.HEX'
+[ "$(tr -d '\r' <SLOT.HEX | head -n 1)" = ":020000040001F9" ]
+[ "$(tr -d '\r' <SLOT.HEX | tail -n 2 | head -n 1)" = ":040000050001800076" ]
+step recflat SLOT.HEX SLOT.BIN
+cmp SLOT.BIN DEMO.BIN
+
+# The CRC-32 of every byte from the first up to 0xFFFC, the gaps counted
+# as 0xFF, stored there: gzip's trailer holds the same value.
+recipe 'recmerge DEMO.MOT APP.MOT --crc32=FFFC --output=FW.HEX'
+ff $((0xFFFC - 0x8000 - 576)) >>FW.WANT
+step recflat FW.HEX FW.BIN --start=0
+{ cat FW.WANT; gzip -c <FW.WANT | tail -c 8 | dd bs=4 count=1 2>/dev/null; } | cmp - FW.BIN
+
+# What the file holds, one line a range, and where it starts.
+recipe 'recmerge FW.HEX --map'
+[ "$(printf '%s\n' "$said" | grep -E '^([0-9A-F]{8}-|entry )')" = "00000000-000000FF 256
+00000200-0000023F 64
+00008000-0000823F 576
+0000FFFC-0000FFFF 4
+entry 00008000" ]
+rm APP.MOT FW.HEX FW.S19 FW.BIN FW.WANT BANK.HEX BANK.BIN SLOT.HEX SLOT.BIN
 
 # S-records of 32 bytes from 0x8000 with the entry address: S1 records of
 # 74 characters, the end record S9 with 8000, and the bytes read back.

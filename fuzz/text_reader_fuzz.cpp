@@ -177,10 +177,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             break;
         }
         case op::rewind:
+            // A socket cannot be read again: that ends the run with a read
+            // error, which the tools' process tests hold.
+            if (!regular_file)
+                break;
             s.rewind();
-            // A regular file starts again; a socket cannot, and its input
-            // ends, as for a pipe given to recflat.
-            at = regular_file ? 0 : want.size();
+            at = 0;
             break;
         }
     }

@@ -36,13 +36,14 @@ void report_format(std::optional<record_format> format, std::string_view output_
 
 namespace {
 
-enum option_index { fill_option, size_option, start_option, overlap_option };
+enum option_index { fill_option, size_option, start_option, overlap_option, crc32_option };
 constexpr kit::option_spec options[] = {
     {.name = "fill", .takes_value = true},
     {.name = "size", .takes_value = true},
     // The image's first address, which a bias would move.
     {.name = "start", .takes_value = true, .excludes_dos_option = true},
     {.name = "overlap", .takes_value = true},
+    {.name = "crc32", .takes_value = true},
 };
 constexpr std::uint64_t largest_image = std::uint64_t{1} << 32;
 
@@ -61,9 +62,12 @@ bool read_option(image_options &image, std::size_t index, std::string_view value
     case start_option:
         image.start = kit::address_value(value);
         return image.start.has_value();
-    default:
+    case overlap_option:
         image.refuse_overlaps = value == "error";
         return value == "error" || value == "last";
+    default:
+        image.crc32_at = kit::address_value(value);
+        return image.crc32_at.has_value();
     }
 }
 
@@ -115,8 +119,8 @@ void convert(const config &c)
         // Not a hex file at all (a C source, a binary given by mistake):
         // an empty image would pass for a conversion.
         kit::exit_process(1);
-    } else if (c.image.size) {
-        size = write_background(output, c.image);
+    } else if (c.image.size || c.image.crc32_at) {
+        size = write_background_or_exit(output, c.bias, c.image);
     }
 
     input.close();

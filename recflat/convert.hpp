@@ -14,7 +14,7 @@ struct config {
     const char *input_name = nullptr;
     const char *output_name = nullptr;  // nullptr: the input's name with ".BIN"
     std::int32_t bias = 0;              // the lead of fill before the first record; negative shortens the gaps
-    image_options image;                // --fill, --size, --start, --overlap
+    image_options image;                // --fill, --size, --start, --overlap, --crc32
 };
 
 // The arguments of a run: the first file name is the input, the second the

@@ -13,6 +13,7 @@
 #include "text/sjis_text.hpp"
 
 #include "io/progress.hpp"
+#include "records/crc32.hpp"
 
 namespace recflat {
 
@@ -73,6 +74,72 @@ namespace {
     kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(address), 8), msg::outside_image_tail}, 1);
 }
 
+// Two records give the address different bytes, or a record byte stands
+// where the check value goes.
+[[noreturn]] void exit_overlap(std::uint64_t address)
+{
+    kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(address), 8), msg::overlap_tail}, 1);
+}
+
+void write_check_value(kit::output &image, const kit::crc32 &crc)
+{
+    unsigned char value[4];
+    kit::store_crc32_le(crc.value(), value);
+    image.write(value, sizeof value);
+}
+
+// The check value of an image written front to back: the CRC taken over
+// the bytes as they go out, and its 4 bytes written when the image comes
+// to them, in a gap or after the last record, so that a pipe gets it too.
+// Its position is its address, as the pass places records; a record byte
+// there, or a position outside the image, is refused only once the
+// records are known to rise (else the image is laid out anew).
+class rising_check {
+public:
+    rising_check(const image_options &options, std::int64_t start, std::int64_t limit)
+    {
+        if (!options.crc32_at)
+            return;
+        at_ = *options.crc32_at;
+        outside_ = at_ < start || at_ + 4 > limit;
+        pending_ = !outside_;
+    }
+    // Not yet written, nor refused: every byte before it is still to be
+    // taken, and no run of records may pass it.
+    bool pending() const { return pending_; }
+    std::int64_t at() const { return at_; }
+    void take(const unsigned char *bytes, std::size_t n) { crc_.add(bytes, n); }
+    void take_fill(unsigned char fill, std::int64_t n) { crc_.add_fill(fill, static_cast<std::uint64_t>(n)); }
+    void meet_record_byte(std::uint64_t address)
+    {
+        overlap_ = address;
+        pending_ = false;
+    }
+    // The fill from position from, the check value, the fill up to to.
+    void write(kit::output &image, std::int64_t from, std::int64_t to, unsigned char fill)
+    {
+        image.fill(fill, static_cast<std::uint64_t>(at_ - from));
+        take_fill(fill, at_ - from);
+        write_check_value(image, crc_);
+        image.fill(fill, static_cast<std::uint64_t>(to - at_ - 4));
+        pending_ = false;
+    }
+    void exit_if_refused() const
+    {
+        if (outside_)
+            exit_outside_image(static_cast<std::uint64_t>(at_));
+        if (overlap_)
+            exit_overlap(*overlap_);
+    }
+
+private:
+    std::int64_t at_ = 0;
+    bool pending_ = false;
+    bool outside_ = false;
+    std::optional<std::uint64_t> overlap_;
+    kit::crc32 crc_;
+};
+
 // The background up to size, after what the image holds (--size's tail).
 void fill_to(kit::output &image, std::uint64_t written, const image_options &options)
 {
@@ -96,7 +163,8 @@ public:
           image_(image),
           options_(options),
           write_position_(start),
-          limit_(options.size ? start + static_cast<std::int64_t>(*options.size) : INT64_MAX)
+          limit_(options.size ? start + static_cast<std::int64_t>(*options.size) : INT64_MAX),
+          check_(options, start, limit_)
     {
     }
 
@@ -110,7 +178,7 @@ private:
     bool take_run();
     step take_record();
     std::uint64_t start_of(const decoded_line &d) const;
-    void append(std::uint64_t at, std::uint32_t n);
+    void append(std::uint64_t at, const unsigned char *bytes, std::uint32_t n);
 
     data_records &records_;
     kit::output &image_;
@@ -122,6 +190,7 @@ private:
     // see whether they rise, where this is the lowest such byte.
     std::int64_t limit_;
     std::optional<std::uint64_t> outside_;
+    rising_check check_;
     image_progress progress_;
 };
 
@@ -139,13 +208,19 @@ std::optional<std::uint64_t> rising_image<format>::write_or_exit()
     }
     if (outside_)
         exit_outside_image(*outside_);
+    check_.exit_if_refused();
+    if (check_.pending()) {
+        check_.write(image_, write_position_, check_.at() + 4, options_.fill);
+        progress_.skip(static_cast<std::uint64_t>(check_.at() + 4 - write_position_));
+    }
     fill_to(image_, progress_.count(), options_);
     return std::max(progress_.count(), options_.size.value_or(0));
 }
 
 // Records that go on without a gap, as nearly all do, are decoded straight
 // into the image's buffer a run at a time, up to the record that passes
-// the counter's next display or the image's end; false where none was.
+// the counter's next display, the image's end or the check value's place;
+// false where none was.
 template <record_format format>
 bool rising_image<format>::take_run()
 {
@@ -155,11 +230,16 @@ bool rising_image<format>::take_run()
     unsigned char *run_into = image_.room_for(record_buffer_size, room);
     room = static_cast<std::size_t>(
         std::clamp<std::int64_t>(limit_ - write_position_, 0, static_cast<std::int64_t>(room)));
+    if (check_.pending())
+        room = static_cast<std::size_t>(
+            std::min<std::int64_t>(check_.at() - write_position_, static_cast<std::int64_t>(room)));
     const std::size_t stop = 4096 - (progress_.count() & 4095);
     const std::size_t n = records_.template next_run<format>(static_cast<std::uint32_t>(previous_end_), run_into,
                                                              room, stop);
     if (n == 0)
         return false;
+    if (check_.pending())
+        check_.take(run_into, n);
     image_.commit(n);
     write_position_ += static_cast<std::int64_t>(n);
     previous_end_ += n;
@@ -188,14 +268,15 @@ typename rising_image<format>::step rising_image<format>::take_record()
     const std::uint64_t at = start_of(decoded);
     if (at < previous_end_)
         return step::fell;
-    append(at, static_cast<std::uint32_t>(decoded.count));
+    append(at, into, static_cast<std::uint32_t>(decoded.count));
     return step::went_on;
 }
 
-// The record's n bytes at at, after the gap's fill; a record below the
-// image's end, as a negative bias leaves it, goes on where the image ends.
+// The record's n bytes at at, stored at bytes in the image's buffer, after
+// the gap's fill; a record below the image's end, as a negative bias leaves
+// it, goes on where the image ends.
 template <record_format format>
-void rising_image<format>::append(std::uint64_t at, std::uint32_t n)
+void rising_image<format>::append(std::uint64_t at, const unsigned char *bytes, std::uint32_t n)
 {
     const std::int64_t gap = static_cast<std::int64_t>(at) - write_position_;
     const std::int64_t lands_at = gap > 0 ? static_cast<std::int64_t>(at) : write_position_;
@@ -204,6 +285,25 @@ void rising_image<format>::append(std::uint64_t at, std::uint32_t n)
         if (!outside_)
             outside_ = at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, limit_ - lands_at));
         return;
+    }
+    if (check_.pending() && lands_at + n > check_.at()) {
+        if (lands_at < check_.at() + 4) {
+            check_.meet_record_byte(at + static_cast<std::uint64_t>(std::max<std::int64_t>(0, check_.at() - lands_at)));
+        } else {
+            // The check value lies in the gap before this record.
+            unsigned char held[record_buffer_size];
+            std::memcpy(held, bytes, n);
+            check_.write(image_, write_position_, lands_at, options_.fill);
+            image_.write(held, n);
+            progress_.skip(static_cast<std::uint64_t>(gap));
+            write_position_ = lands_at + n;
+            progress_.add(n);
+            return;
+        }
+    }
+    if (check_.pending()) {
+        check_.take_fill(options_.fill, std::max<std::int64_t>(gap, 0));
+        check_.take(bytes, n);
     }
     if (gap > 0) {
         image_.commit_after_fill(options_.fill, static_cast<std::uint64_t>(gap), n);
@@ -226,10 +326,22 @@ std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, k
     return rising_image<record_format::ihex>(records, image, start, options).write_or_exit();
 }
 
-std::uint64_t write_background(kit::output &image, const image_options &options)
+std::uint64_t write_background_or_exit(kit::output &image, std::int32_t bias, const image_options &options)
 {
-    fill_to(image, 0, options);
-    return options.size.value_or(0);
+    std::uint64_t written = 0;
+    if (const auto address = options.crc32_at) {
+        const std::int64_t origin = options.start ? std::int64_t{*options.start} : std::int64_t{*address} - bias;
+        const std::int64_t at = std::int64_t{*address} - origin;
+        if (at < 0 || (options.size && static_cast<std::uint64_t>(at) + 4 > *options.size))
+            exit_outside_image(*address);
+        kit::crc32 crc;
+        crc.add_fill(options.fill, static_cast<std::uint64_t>(at));
+        image.fill(options.fill, static_cast<std::uint64_t>(at));
+        write_check_value(image, crc);
+        written = static_cast<std::uint64_t>(at) + 4;
+    }
+    fill_to(image, written, options);
+    return std::max(written, options.size.value_or(0));
 }
 
 namespace {
@@ -347,6 +459,23 @@ private:
     unsigned char run_[64 * 1024];
 };
 
+// The CRC of the image's bytes before offset at, read back from the file
+// (the only copy of a laid-out image), stored at at.
+void store_check_value(kit::output &image, std::uint64_t at)
+{
+    kit::crc32 crc;
+    std::array<unsigned char, 64 * 1024> chunk;
+    for (std::uint64_t done = 0; done < at;) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(chunk.size(), at - done));
+        image.read_at(done, chunk.data(), n);
+        crc.add(chunk.data(), n);
+        done += n;
+    }
+    unsigned char value[4];
+    kit::store_crc32_le(crc.value(), value);
+    image.write_at(at, value, sizeof value);
+}
+
 void fill_image(kit::output &image, std::uint64_t size, unsigned char fill)
 {
     std::array<unsigned char, 64 * 1024> background;
@@ -383,6 +512,15 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
         }
         size = *options.size;
     }
+    // The check value's offset, where the image grows to hold it.
+    std::optional<std::uint64_t> check_at;
+    if (const auto address = options.crc32_at) {
+        const std::int64_t at = std::int64_t{*address} - origin;
+        if (at < 0 || (options.size && static_cast<std::uint64_t>(at) + 4 > size))
+            exit_outside_image(*address);
+        check_at = static_cast<std::uint64_t>(at);
+        size = std::max(size, *check_at + 4);
+    }
     // Every byte first, over what pass 2 wrote before it met the record
     // that did not rise; then each record where it belongs, in file order,
     // so that the later of two overlapping records wins.
@@ -412,6 +550,8 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
                     if (given->was_given(at + i) && before[i] != bytes[dropped + i])
                         overlap = std::min(overlap.value_or(UINT64_MAX), at + i + static_cast<std::uint64_t>(origin));
             }
+            if (check_at && at < *check_at + 4 && at + (n - dropped) > *check_at)
+                overlap = std::min(overlap.value_or(UINT64_MAX), std::max(at, *check_at) + static_cast<std::uint64_t>(origin));
             if (given)
                 given->mark(at, n - dropped);
             placed.place(at, bytes + dropped, n - dropped);
@@ -420,7 +560,9 @@ std::uint64_t lay_out_image_or_exit(data_records &records, kit::output &image, s
     }
     placed.write_out();
     if (overlap)
-        kit::exit_with({msg::address_head, kit::hex(static_cast<std::uint32_t>(*overlap), 8), msg::overlap_tail}, 1);
+        exit_overlap(*overlap);
+    if (check_at)
+        store_check_value(image, *check_at);
     return size;
 }
 

@@ -56,6 +56,11 @@ struct image_options {
     // --overlap=error: two records that give one address different bytes
     // refuse the run.
     bool refuse_overlaps = false;
+    // --crc32: the CRC-32 of the image's bytes before the offset a record
+    // byte at this address takes, stored there least significant first.
+    // The image grows to hold it; a record byte among its 4 bytes refuses
+    // the run, as does an offset below 0 or past --size.
+    std::optional<std::uint32_t> crc32_at;
 };
 
 // Pass 1: the address of the first data record, if there is one.
@@ -72,8 +77,9 @@ std::optional<std::uint64_t> write_rising_image_or_exit(data_records &records, k
                                                         const image_options &options);
 
 // The image of a file with no data record: --size bytes of background, or
-// none.  Its size.
-std::uint64_t write_background(kit::output &image, const image_options &options);
+// none, and the check value where a first record at its address would
+// stand (by --start or the bias).  Its size.
+std::uint64_t write_background_or_exit(kit::output &image, std::int32_t bias, const image_options &options);
 
 // The image of records that do not rise, on a regular file: from the
 // lowest data address less the bias (or --start) to the highest record end

@@ -16,6 +16,7 @@
 #include "lanefork/messages.hpp"
 #include "laneknit/messages.hpp"
 #include "recflat/messages.hpp"
+#include "recmerge/messages.hpp"
 #include "records/hex_record.hpp"
 #include "text/sjis_text.hpp"
 
@@ -132,6 +133,11 @@ const page_case pages[] = {
       laneknit::msg::help_description_2, text::cannot_open_tail, laneknit::msg::size_head,
       text::read_error, text::write_error, text::heading_options, laneknit::msg::help_options,
       text::see_man_head, text::too_few_names}},
+    {"recmerge",
+     {recmerge::msg::banner, text::heading_function, recmerge::msg::help_function, text::heading_usage,
+      recmerge::msg::help_usage, text::heading_description, recmerge::msg::help_description,
+      recmerge::msg::no_input, text::cannot_open_tail, recmerge::msg::not_hex_tail, recmerge::msg::overlap_tail,
+      recmerge::msg::cannot_move_tail, recmerge::msg::size_head, text::read_error, text::write_error}},
     {"hushrm",
      {hushrm::msg::banner, text::heading_function, hushrm::msg::help_function, text::heading_usage,
       hushrm::msg::help_usage, text::heading_description, hushrm::msg::help_description,
