@@ -35,6 +35,7 @@
 
 #include <map>
 #include <ostream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -604,8 +605,6 @@ struct counter_case {
     std::string out;                    // standard output, a pipe
 };
 
-void PrintTo(const counter_case &c, std::ostream *os) { *os << c.name; }
-
 std::string hex4(std::uint64_t value) { return kit::testing::hex_text(static_cast<std::uint32_t>(value), 4); }
 
 std::string size_in(std::uint64_t n) { return std::to_string(n) + " (0x" + hex4(n) + ")"; }
@@ -635,7 +634,7 @@ std::string laneknit_summary(std::uint64_t pairs)
            kit::testing::hex_text(static_cast<std::uint32_t>(pairs), 1) + ")\n";
 }
 
-std::vector<counter_case> counter_cases()
+std::vector<counter_case> make_counter_cases()
 {
     const std::string recflat = RECFLAT_PATH, imgcast = IMGCAST_PATH, lanefork = LANEFORK_PATH,
                       laneknit = LANEKNIT_PATH;
@@ -671,11 +670,25 @@ std::vector<counter_case> counter_cases()
     };
 }
 
-class counter_on_terminal : public ::testing::TestWithParam<counter_case> {};
+// Built on first use: every test of this suite runs in a process of its
+// own, which registers all of them, and 10 MiB of images made there would
+// cost each of them a fifth of a second, seconds under the sanitizers.
+const std::vector<counter_case> &counter_cases()
+{
+    static const std::vector<counter_case> all = make_counter_cases();
+    return all;
+}
+
+const char *const counter_case_names[] = {"recflat",  "imgcast",  "imgcast_records_on_standard_output",
+                                          "imgcast_on_a_full_device", "lanefork", "lanefork_1023_bytes",
+                                          "laneknit", "laneknit_1000_and_513_bytes"};
+
+class counter_on_terminal : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(counter_on_terminal, draws_first_and_last_at_most_about_30_a_second)
 {
-    const counter_case &c = GetParam();
+    const counter_case &c = counter_cases().at(GetParam());
+    ASSERT_EQ(c.name, std::string(counter_case_names[GetParam()]));
     temp_dir dir;
     for (const auto &[name, bytes] : c.files)
         dir.write(name, bytes);
@@ -697,8 +710,9 @@ TEST_P(counter_on_terminal, draws_first_and_last_at_most_about_30_a_second)
     EXPECT_LE(drawn, 2 + static_cast<std::size_t>(elapsed_ms) / 33) << "in " << elapsed_ms << " ms";
 }
 
-INSTANTIATE_TEST_SUITE_P(converters, counter_on_terminal, ::testing::ValuesIn(counter_cases()),
-                         [](const auto &info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(converters, counter_on_terminal,
+                         ::testing::Range<std::size_t>(0, std::size(counter_case_names)),
+                         [](const auto &info) { return std::string(counter_case_names[info.param]); });
 
 #endif
 

@@ -4,6 +4,7 @@
 // preloaded read(), failing_read.cpp) end the run with the message of the
 // small runs, every output left as it was before.
 #include <cstdint>
+#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,9 +18,6 @@
 namespace {
 
 using namespace kit::testing;
-
-const std::string image = random_bytes(6 << 20, 41);
-const std::string lanes_image = random_bytes(12 << 20, 42);
 
 std::string lane(const std::string &whole, std::size_t which)
 {
@@ -48,13 +46,21 @@ struct large_case {
     std::vector<named_bytes> outputs;  // on status 0; else every output stays as it was
 };
 
-void PrintTo(const large_case &c, std::ostream *os) { *os << c.name; }
+// The cases' names, known without their bytes: the tests are listed and
+// registered in every process of this suite, one a test, and 18 MiB of
+// images built there would cost each of them seconds under the sanitizers.
+const char *const case_names[] = {"recflat",  "recflat_write_fails_late", "recflat_read_fails_late",
+                                  "imgcast_write_fails_late", "lanefork", "lanefork_write_fails_late",
+                                  "laneknit", "laneknit_read_fails_late"};
 
-class large_run : public ::testing::TestWithParam<large_case> {};
+const std::vector<large_case> &cases();
+
+class large_run : public ::testing::TestWithParam<std::size_t> {};
 
 TEST_P(large_run, ends_as_a_small_run_does)
 {
-    const large_case &c = GetParam();
+    const large_case &c = cases().at(GetParam());
+    ASSERT_STREQ(c.name, case_names[GetParam()]);
     temp_dir dir;
     for (const named_bytes &in : c.inputs)
         dir.write(in.name, in.bytes);
@@ -88,8 +94,10 @@ const std::string imgcast_banner = "IMGCAST Version 1.2\r\n";
 const std::string lanefork_banner = "LANEFORK Version 1.2\r\n";
 const std::string laneknit_banner = "LANEKNIT Version 1.2\r\n";
 
-std::vector<large_case> cases()
+std::vector<large_case> make_cases()
 {
+    const std::string image = random_bytes(6 << 20, 41);
+    const std::string lanes_image = random_bytes(12 << 20, 42);
     const std::string srec = s2_file(image);
     const std::string even = lane(lanes_image, 0);
     const std::string odd = lane(lanes_image, 1);
@@ -115,7 +123,13 @@ std::vector<large_case> cases()
     };
 }
 
-INSTANTIATE_TEST_SUITE_P(runs, large_run, ::testing::ValuesIn(cases()),
-                         [](const auto &info) { return std::string(info.param.name); });
+const std::vector<large_case> &cases()
+{
+    static const std::vector<large_case> all = make_cases();
+    return all;
+}
+
+INSTANTIATE_TEST_SUITE_P(runs, large_run, ::testing::Range<std::size_t>(0, std::size(case_names)),
+                         [](const auto &info) { return std::string(case_names[info.param]); });
 
 }  // namespace
