@@ -16,10 +16,16 @@ input::~input()
 
 void input::attach(host::descriptor fd, stream_mode mode)
 {
-    fd_ = fd;
+    attach_opened(fd, mode, std::nullopt);
     regular_ = host::is_regular_file(fd);
+}
+
+void input::attach_opened(host::descriptor fd, stream_mode mode, const std::optional<host::file_stamp> &at_open)
+{
+    fd_ = fd;
+    regular_ = at_open.has_value();
     mode_ = mode;
-    opened_as_.reset();
+    opened_as_ = at_open;
     pos_ = len_ = lines_end_ = 0;
     at_end_ = cr_held_ = false;
     fills_since_start_ = 0;

@@ -50,6 +50,13 @@ public:
 
     // Takes over an open descriptor (a HANDLE on Windows).
     void attach(host::descriptor fd, stream_mode mode);
+    // Takes over a file just opened by name, with the stamp its open took
+    // where it is a regular file (and none elsewhere), so that it is not
+    // looked at again.  One that close() finds changed is a read fault, as
+    // the bytes read may come from two versions of it (a build that wrote
+    // it meanwhile), or from a size it no longer has.  A file renamed over
+    // its name is no change: the one opened is read.
+    void attach_opened(host::descriptor fd, stream_mode mode, const std::optional<host::file_stamp> &at_open);
     host::descriptor fd() const { return fd_; }
 
     // Reads up to n bytes; fewer only at the end of input or on an error.
@@ -89,11 +96,6 @@ public:
 
     // Drops n bytes that available() or buffered_lines() showed.
     void skip(std::size_t n) { pos_ += n; }
-    // A regular file's stamp at its open: one that close() finds changed
-    // is a read fault, as the bytes read may come from two versions of it
-    // (a build that wrote it meanwhile), or from a size it no longer has.
-    // A file renamed over its name is no change: the one opened is read.
-    void expect_unchanged(const host::file_stamp &at_open) { opened_as_ = at_open; }
 
     // One of streams read side by side (the lanes), before the first read:
     // its large fills are a share of 1 MiB, so that together they hold
@@ -126,7 +128,7 @@ private:
     std::unique_ptr<unsigned char[]> buf_;
     std::size_t large_fill_ = large_fill;
     std::size_t allocated_ = 0;
-    bool regular_ = false;  // a regular file, as attach() found it
+    bool regular_ = false;  // a regular file, as the open or attach() found it
     std::size_t pos_ = 0;        // next byte to read
     std::size_t len_ = 0;        // bytes in the buffer
     std::size_t lines_end_ = 0;  // past the last whole line of a text fill, else 0

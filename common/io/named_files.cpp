@@ -20,9 +20,7 @@ bool open_input(input &in, std::string_view typed, stream_mode mode, file_id *id
     const host::descriptor fd = host::open_for_reading(typed, id, &stamp);
     if (fd == host::no_descriptor)
         return false;
-    in.attach(fd, mode);
-    if (stamp)
-        in.expect_unchanged(*stamp);
+    in.attach_opened(fd, mode, stamp);
     return true;
 }
 
